@@ -1,0 +1,28 @@
+#pragma once
+// A fresh folder under /tmp for one test, removed with everything in it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavrelo::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+    /// Writes bytes to a file in the folder (creating parent folders) and returns its path.
+    std::string write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+
+} // namespace tavrelo::test

@@ -1,0 +1,32 @@
+#pragma once
+// tavctl command groups register themselves by name; main() dispatches on the
+// first argument. Each group lives in its own file.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tavctl {
+
+using Args = std::vector<std::string>;
+/// Returns the process exit code.
+using Handler = std::function<int(const Args& args)>;
+
+struct Group {
+    std::string usage; ///< one or more lines for the overall help
+    Handler run;
+};
+
+std::map<std::string, Group>& registry();
+
+struct Register {
+    Register(const std::string& name, std::string usage, Handler run) {
+        registry()[name] = Group{std::move(usage), std::move(run)};
+    }
+};
+
+/// Prints to stderr and returns 2.
+int usageError(const std::string& message);
+
+} // namespace tavctl
