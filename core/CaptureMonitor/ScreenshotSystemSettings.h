@@ -1,0 +1,65 @@
+#pragma once
+// Reads and changes the screenshot tool's settings: the floating thumbnail,
+// the save location, a plan of the changes Tavrelo would make, and an exact
+// backup and restore of every key it may touch.
+//
+// On this platform no screenshot tool reads these settings: they live in
+// Tavrelo's own settings domain of that name (see README).
+
+#include "CaptureMonitor/ScreenshotLocation.h"
+#include "CaptureMonitor/ScreenshotSettingsBackup.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrelo {
+
+struct SystemSettingChange {
+    enum class Setting { location, target, thumbnail };
+
+    Setting setting;
+    std::string key; ///< the key the row reads and shows
+    ScreenshotPreferenceValue current;
+    ScreenshotPreferenceValue newValue;
+    bool isChange = false;
+
+    const std::string& id() const { return key; }
+    friend bool operator==(const SystemSettingChange&, const SystemSettingChange&) = default;
+};
+
+const char* rawValue(SystemSettingChange::Setting setting);
+std::optional<SystemSettingChange::Setting> settingFromRawValue(const std::string& raw);
+
+class ScreenshotSystemSettings {
+public:
+    ScreenshotSystemSettings(ScreenshotPreferencesStoring& store, std::string homeDirectory,
+                             bool separateScreenshotLocation =
+                                 ScreenshotLocationResolver::systemUsesSeparateScreenshotLocation());
+
+    static const std::vector<std::string>& managedKeys();
+
+    /// Absent counts as shown.
+    bool showsFloatingThumbnail() const;
+    void setShowsFloatingThumbnail(bool shows);
+    /// Writes the standardised path under both location keys and "file" under both target keys.
+    void saveScreenshots(const std::string& folder);
+
+    ScreenshotSettingsBackup backup() const;
+    /// Exactly three rows: location, target, thumbnail. Writes nothing.
+    std::vector<SystemSettingChange> plannedChanges(const std::string& folder, bool instantEditor) const;
+    /// Writes all three settings and returns the backup taken before the first write.
+    ScreenshotSettingsBackup apply(const std::string& folder, bool instantEditor);
+    /// Puts every managed key back as the backup holds it; missing or absent entries remove the key.
+    void restore(const ScreenshotSettingsBackup& backup);
+
+    const ScreenshotLocationResolver& resolver() const { return resolver_; }
+
+private:
+    ScreenshotPreferenceValue currentValue(const std::string& key) const;
+
+    ScreenshotPreferencesStoring* store_;
+    ScreenshotLocationResolver resolver_;
+};
+
+} // namespace tavrelo

@@ -1,0 +1,144 @@
+#include "CaptureMonitor/ScreenshotSystemSettings.h"
+#include "support/MemoryScreenshotPreferences.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace tavrelo;
+using tavrelo::test::MemoryScreenshotPreferences;
+using Value = ScreenshotPreferenceValue;
+
+namespace {
+
+TEST(ScreenshotSystemSettings, RestoreReturnsEveryKeyToItsTypeAndValue) {
+    MemoryScreenshotPreferences prefs;
+    prefs.values = {{"show-thumbnail", std::string("yes")}, {"target", false}, {"unrelated", 3.0}};
+    const auto original = prefs.values;
+    ScreenshotSystemSettings settings(prefs, "/home/ada");
+
+    const ScreenshotSettingsBackup backup = settings.apply("/home/ada/Pictures/Shots", true);
+    EXPECT_EQ(backup.values.at("show-thumbnail"), Value::string("yes"));
+    EXPECT_EQ(backup.values.at("target"), Value::boolean(false));
+    EXPECT_EQ(backup.values.at("location"), Value::absent());
+    EXPECT_NE(prefs.values, original);
+
+    settings.restore(backup);
+    EXPECT_EQ(prefs.values, original);
+}
+
+TEST(ScreenshotSystemSettings, ApplyWritesAllFourKeysAndTheThumbnail) {
+    MemoryScreenshotPreferences prefs;
+    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    settings.apply("/home/ada/./Pictures/../Shots/", true);
+    EXPECT_EQ(prefs.string("location"), "/home/ada/Shots");
+    EXPECT_EQ(prefs.string("location-screenshot"), "/home/ada/Shots");
+    EXPECT_EQ(prefs.string("target"), "file");
+    EXPECT_EQ(prefs.string("target-screenshot"), "file");
+    EXPECT_EQ(prefs.boolean("show-thumbnail"), false);
+    EXPECT_FALSE(settings.showsFloatingThumbnail());
+}
+
+TEST(ScreenshotSystemSettings, EmptyOrAbsentBackupRemovesAllFiveKeys) {
+    MemoryScreenshotPreferences prefs;
+    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    const ScreenshotSettingsBackup none = settings.backup();
+    ASSERT_EQ(none.values.size(), 5u);
+    for (const auto& [key, value] : none.values) EXPECT_TRUE(value.isAbsent()) << key;
+    for (const auto& backup : {none, ScreenshotSettingsBackup{}}) {
+        settings.apply("/x", false);
+        prefs.values["other"] = true;
+        settings.restore(backup);
+        EXPECT_EQ(prefs.values.size(), 1u);
+        EXPECT_TRUE(prefs.values.count("other"));
+    }
+}
+
+TEST(ScreenshotSystemSettings, ThumbnailReadsAsBoolean) {
+    const std::vector<std::pair<std::optional<MemoryScreenshotPreferences::Value>, bool>> cases = {
+        {std::nullopt, true}, {0.0, false}, {std::string("YES"), true}, {std::string("no"), false}, {true, true}};
+    for (const auto& [stored, shows] : cases) {
+        MemoryScreenshotPreferences prefs;
+        if (stored) prefs.values["show-thumbnail"] = *stored;
+        EXPECT_EQ(ScreenshotSystemSettings(prefs, "/h").showsFloatingThumbnail(), shows);
+    }
+}
+
+TEST(ScreenshotSystemSettings, PlanRows) {
+    test::TempDir dir;
+    const std::string home = dir.path();
+    std::filesystem::create_directories(home + "/Desktop");
+    std::filesystem::create_directories(home + "/Shots");
+    ASSERT_EQ(::symlink((home + "/Shots").c_str(), (home + "/ShotsLink").c_str()), 0);
+
+    struct Case {
+        const char* name;
+        std::map<std::string, MemoryScreenshotPreferences::Value> stored;
+        std::string folder;
+        bool instantEditor;
+        bool locationChange, targetChange, thumbnailChange;
+        std::string targetKey;
+    };
+    const std::vector<Case> cases = {
+        {"already named through a link", {{"location", home + "/ShotsLink"}}, home + "/Shots", false, false, false,
+         false, "target-screenshot"},
+        {"trailing dot", {{"location", home + "/Shots"}}, home + "/Shots/.", false, false, false, false,
+         "target-screenshot"},
+        {"nothing stored, desktop", {}, home + "/Desktop", true, true, false, true, "target-screenshot"},
+        {"FILE target", {{"location", home + "/Shots"}, {"target", std::string("FILE")}}, home + "/Shots", false,
+         false, false, false, "target"},
+        {"clipboard target", {{"target-screenshot", std::string("clipboard")}}, home + "/Shots", false, true, true,
+         false, "target-screenshot"},
+        {"thumbnail text no with instant editor",
+         {{"show-thumbnail", std::string("no")}, {"location", home + "/Shots"}}, home + "/Shots", true, false,
+         false, false, "target-screenshot"},
+    };
+    for (const auto& c : cases) {
+        MemoryScreenshotPreferences prefs;
+        prefs.values = c.stored;
+        ScreenshotSystemSettings settings(prefs, home);
+        const auto rows = settings.plannedChanges(c.folder, c.instantEditor);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0].setting, SystemSettingChange::Setting::location);
+        EXPECT_EQ(rows[0].isChange, c.locationChange) << c.name;
+        EXPECT_EQ(rows[1].isChange, c.targetChange) << c.name;
+        EXPECT_EQ(rows[1].key, c.targetKey) << c.name;
+        EXPECT_EQ(rows[2].isChange, c.thumbnailChange) << c.name;
+        EXPECT_EQ(rows[2].newValue, Value::boolean(!c.instantEditor)) << c.name;
+        EXPECT_EQ(prefs.writes, 0) << c.name;
+    }
+    MemoryScreenshotPreferences empty;
+    const auto rows = ScreenshotSystemSettings(empty, home).plannedChanges(home, false);
+    EXPECT_EQ(rows[1].current, Value::absent());
+    EXPECT_EQ(rows[0].newValue, Value::string(home));
+}
+
+TEST(ScreenshotSettingsBackupJson, EncodesSortedAndRoundTrips) {
+    ScreenshotSettingsBackup backup;
+    backup.values = {{"location", Value::absent()},          {"location-screenshot", Value::absent()},
+                     {"show-thumbnail", Value::boolean(false)}, {"target", Value::string("file")},
+                     {"target-screenshot", Value::absent()}};
+    const auto text = encodeRecord(backup);
+    ASSERT_TRUE(text.hasValue());
+    EXPECT_EQ(*text, R"({"values":{"location":{"absent":{}},"location-screenshot":{"absent":{}},)"
+                     R"("show-thumbnail":{"bool":{"_0":false}},"target":{"string":{"_0":"file"}},)"
+                     R"("target-screenshot":{"absent":{}}}})");
+    EXPECT_EQ(decodeJsonText<ScreenshotSettingsBackup>(*text), backup);
+}
+
+TEST(ScreenshotSettingsBackupJson, RejectsMalformedValues) {
+    for (const char* bad : {R"({"string":{"_0":"a"},"bool":{"_0":true}})", R"({"other":{}})"}) {
+        auto r = decodeJsonText<Value>(bad);
+        ASSERT_FALSE(r.hasValue()) << bad;
+        EXPECT_EQ(r.error().description, kInvalidNumberOfKeys);
+    }
+    for (const char* bad : {R"({"string":{"_0":1}})", R"({"bool":{"_0":"true"}})", R"({"absent":1})",
+                            R"({"string":{}})"})
+        EXPECT_FALSE(decodeJsonText<Value>(bad).hasValue()) << bad;
+    EXPECT_FALSE(decodeJsonText<ScreenshotSettingsBackup>(R"({})").hasValue());
+    EXPECT_EQ(*decodeJsonText<Value>(R"({"string":{"_0":"a"},"zzz":1})"), Value::string("a"));
+}
+
+} // namespace
