@@ -1,0 +1,59 @@
+#pragma once
+// The one process-wide set-up of libvips, made on first use (never at start-up).
+//
+// Every file we decode comes from outside: the watched folder, a drop, a
+// batch. So libvips is set up once with its untrusted operations blocked and
+// every loader refused except the few image formats we accept (PNG, JPEG, WebP,
+// HEIF/HEIC/AVIF, TIFF, GIF): a file never reaches ImageMagick, PDF, SVG or the
+// other general loaders, whatever its content claims. The operation cache is
+// off: conversions and validations each see a different file, and a cached
+// operation would only keep file handles and pixels alive.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrelo {
+
+class VipsRuntime {
+public:
+    /// Initialises libvips once per process (thread-safe; later calls return
+    /// at once). False when libvips could not start: callers treat that as
+    /// "cannot decode" and never call into libvips.
+    static bool ensureInitialized();
+
+    /// True for the loader nicknames of the accepted formats, in any of their
+    /// file, buffer or source variants ("pngload", "jpegload_buffer",
+    /// "heifload_source", ...), as an image's "vips-loader" field or
+    /// `vips_foreign_find_load` names them. Exact and case-sensitive.
+    static bool isAllowedLoader(std::string_view loaderNickname);
+
+    /// The accepted loaders' file nicknames, in a fixed order.
+    static const std::vector<std::string>& allowedLoaders();
+
+    /// The number of worker threads libvips gives one image pipeline now.
+    static int threadsPerPipeline();
+
+    /// While alive, announces `count` conversions running side by side. libvips
+    /// sizes each pipeline's worker threads for the whole machine; N parallel
+    /// pipelines would run N times that many threads. Instead each pipeline
+    /// gets its share, cores / (all announced pipelines), at least 1; when the
+    /// last scope ends libvips gets its own default back. Scopes nest and may
+    /// live on any thread.
+    class ParallelPipelines {
+    public:
+        explicit ParallelPipelines(int count);
+        ~ParallelPipelines();
+        ParallelPipelines(const ParallelPipelines&) = delete;
+        ParallelPipelines& operator=(const ParallelPipelines&) = delete;
+
+    private:
+        int count_;
+    };
+
+    /// The share of `cores` worker threads each of `pipelines` parallel
+    /// pipelines gets: cores / pipelines, at least 1.
+    static int threadShare(int cores, int pipelines);
+};
+
+} // namespace tavrelo

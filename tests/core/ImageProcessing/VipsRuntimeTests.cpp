@@ -1,0 +1,94 @@
+#include "ImageProcessing/VipsRuntime.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <vips/vips8>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tavrelo;
+using vips::VImage;
+
+namespace {
+
+TEST(VipsRuntime, InitialisesOnceFromManyThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> results(8, 0);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&results, i] { results[i] = VipsRuntime::ensureInitialized() ? 1 : 0; });
+    for (auto& t : threads) t.join();
+    for (int r : results) EXPECT_EQ(r, 1);
+    EXPECT_EQ(vips_cache_get_max(), 0) << "the operation cache stays off";
+}
+
+TEST(VipsRuntime, AllowedLoaderTable) {
+    struct Case {
+        const char* name;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"pngload", true},         {"pngload_buffer", true},   {"pngload_source", true},
+        {"jpegload", true},        {"webpload", true},         {"heifload_buffer", true},
+        {"tiffload", true},        {"gifload_source", true},   {"magickload", false},
+        {"magickload_buffer", false}, {"pdfload", false},      {"svgload", false},
+        {"ppmload", false},        {"csvload", false},         {"matrixload", false},
+        {"vipsload", false},       {"PNGLOAD", false},         {"pngload_base", false},
+        {"", false},               {"_buffer", false},         {"pngload_buffer_buffer", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VipsRuntime::isAllowedLoader(c.name), c.allowed) << c.name;
+    EXPECT_EQ(VipsRuntime::allowedLoaders(),
+              (std::vector<std::string>{"pngload", "jpegload", "webpload", "heifload", "tiffload", "gifload"}));
+}
+
+// Files whose content names a loader we do not accept must not decode, however
+// well-formed they are; the accepted formats still do.
+TEST(VipsRuntime, RefusesEveryLoaderOutsideTheAcceptedFormats) {
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    test::TempDir dir;
+    const std::string ppm = dir.write("tiny.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+    const std::string csv = dir.write("tiny.csv", "1,2\n3,4\n");
+    const std::string matrix = dir.write("tiny.mat", "2 2\n1 2\n3 4\n");
+    const std::string svg = dir.write(
+        "tiny.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)");
+    for (const auto& path : {ppm, csv, matrix, svg}) {
+        EXPECT_THROW(VImage::new_from_file(path.c_str()), vips::VError) << path;
+        const char* found = vips_foreign_find_load(path.c_str());
+        EXPECT_TRUE(found == nullptr || !VipsRuntime::isAllowedLoader(found)) << path;
+        vips_error_clear();
+    }
+
+    const std::string png = dir.file("ok.png");
+    VImage::black(3, 2).write_to_file(png.c_str());
+    const VImage loaded = VImage::new_from_file(png.c_str());
+    EXPECT_EQ(loaded.width(), 3);
+    EXPECT_TRUE(VipsRuntime::isAllowedLoader(loaded.get_string("vips-loader")));
+}
+
+TEST(VipsRuntime, ThreadShareTable) {
+    struct Case {
+        int cores, pipelines, share;
+    };
+    for (const auto& c : std::vector<Case>{{8, 1, 8}, {8, 2, 4}, {8, 3, 2}, {8, 4, 2}, {8, 8, 1}, {8, 20, 1},
+                                           {1, 4, 1}, {8, 0, 8}, {0, 0, 1}})
+        EXPECT_EQ(VipsRuntime::threadShare(c.cores, c.pipelines), c.share) << c.cores << "/" << c.pipelines;
+}
+
+TEST(VipsRuntime, ParallelPipelinesShareTheThreadsAndGiveThemBackWhenDone) {
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    const int own = VipsRuntime::threadsPerPipeline();
+    {
+        VipsRuntime::ParallelPipelines batch(2);
+        EXPECT_EQ(VipsRuntime::threadsPerPipeline(), VipsRuntime::threadShare(own, 2));
+        {
+            VipsRuntime::ParallelPipelines another(3);
+            EXPECT_EQ(VipsRuntime::threadsPerPipeline(), VipsRuntime::threadShare(own, 5));
+        }
+        EXPECT_EQ(VipsRuntime::threadsPerPipeline(), VipsRuntime::threadShare(own, 2));
+    }
+    EXPECT_EQ(VipsRuntime::threadsPerPipeline(), own);
+}
+
+} // namespace
