@@ -35,6 +35,12 @@ std::string TempDir::write(std::string_view name, std::string_view bytes) const 
     return p.string();
 }
 
+std::set<std::string> TempDir::names() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) names.insert(e.path().filename().string());
+    return names;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

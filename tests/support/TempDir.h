@@ -2,6 +2,7 @@
 // A fresh folder under /tmp for one test, removed with everything in it.
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ public:
     std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
     /// Writes bytes to a file in the folder (creating parent folders) and returns its path.
     std::string write(std::string_view name, std::string_view bytes) const;
+    /// The names in the folder itself (dot names included).
+    std::set<std::string> names() const;
 
 private:
     std::string path_;
