@@ -46,7 +46,8 @@ std::string AtomicFileWriter::numberedName(std::string_view fileName, int n) {
     return name;
 }
 
-Expected<std::string, int> AtomicFileWriter::moveToFreeName(const std::string& from, const std::string& folder,
+Expected<std::string, int> AtomicFileWriter::moveToFreeName(const std::string& from,
+                                                            const std::string& folder,
                                                             std::string_view preferredName, int maximumNumber,
                                                             const FileCalls& calls) {
     for (int n = 0; n <= maximumNumber; ++n) {
@@ -58,7 +59,8 @@ Expected<std::string, int> AtomicFileWriter::moveToFreeName(const std::string& f
     return unexpected(EEXIST);
 }
 
-Expected<std::string, AtomicWriteError> AtomicFileWriter::writeNew(std::string_view bytes, const std::string& preferred,
+Expected<std::string, AtomicWriteError> AtomicFileWriter::writeNew(std::string_view bytes,
+                                                                   const std::string& preferred,
                                                                    std::stop_token cancellation,
                                                                    const FileCalls& calls) {
     std::string folder = paths::deletingLastComponent(preferred);

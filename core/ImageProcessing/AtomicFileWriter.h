@@ -39,7 +39,8 @@ struct AtomicFileWriter {
     /// runs to its end. The folder is never created. Every failure removes the
     /// temporary file. Thread-safe; parallel writers aiming at one name end under
     /// different names.
-    static Expected<std::string, AtomicWriteError> writeNew(std::string_view bytes, const std::string& preferred,
+    static Expected<std::string, AtomicWriteError> writeNew(std::string_view bytes,
+                                                            const std::string& preferred,
                                                             std::stop_token cancellation = {},
                                                             const FileCalls& calls = FileCalls::system());
 

@@ -69,7 +69,8 @@ Expected<std::string, FileWriteError> writeTemporaryFile(const std::string& fold
                                                          mode_t createMode, std::optional<mode_t> exactMode,
                                                          const FileCalls& calls) {
     using Step = FileWriteError::Step;
-    const std::string path = paths::appendComponent(folder.empty() ? "." : folder, AtomicFileWriter::temporaryName());
+    const std::string path =
+        paths::appendComponent(folder.empty() ? "." : folder, AtomicFileWriter::temporaryName());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0) return unexpected(FileWriteError{Step::create, errno});
 

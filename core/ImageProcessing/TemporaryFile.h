@@ -48,7 +48,8 @@ struct FileCalls {
 /// handed to open() (the umask applies); `exactMode`, when given, is set with
 /// fchmod() afterwards regardless of the umask. On failure the file is removed.
 Expected<std::string, FileWriteError> writeTemporaryFile(const std::string& folder, std::string_view bytes,
-                                                         mode_t createMode, std::optional<mode_t> exactMode = {},
+                                                         mode_t createMode,
+                                                         std::optional<mode_t> exactMode = {},
                                                          const FileCalls& calls = FileCalls::system());
 
 /// Flushes a folder's entries (a rename just done in it) to disk. Best effort:

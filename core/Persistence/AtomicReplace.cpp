@@ -10,8 +10,8 @@
 
 namespace tavrelo {
 
-Expected<void, FileWriteError> atomicReplace(const std::string& path, std::string_view bytes, ReplaceOptions options,
-                                             const FileCalls& calls) {
+Expected<void, FileWriteError> atomicReplace(const std::string& path, std::string_view bytes,
+                                             ReplaceOptions options, const FileCalls& calls) {
     std::string folder = paths::deletingLastComponent(path);
     if (folder.empty()) folder = ".";
 

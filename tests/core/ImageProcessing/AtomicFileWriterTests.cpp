@@ -25,7 +25,8 @@ using test::TempDir;
 
 bool anyTemporaryIn(const TempDir& dir) {
     auto names = dir.names();
-    return std::any_of(names.begin(), names.end(), [](const std::string& n) { return AtomicFileWriter::isTemporaryName(n); });
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& n) { return AtomicFileWriter::isTemporaryName(n); });
 }
 
 // ---- naming ---------------------------------------------------------------
@@ -38,9 +39,14 @@ struct NumberedCase {
 
 TEST(AtomicFileWriter, NumberedNamesPutTheNumberBeforeTheLastExtension) {
     const std::vector<NumberedCase> cases = {
-        {"shot.png", 0, "shot.png"},      {"shot.png", 1, "shot-1.png"},   {"shot.png", 9999, "shot-9999.png"},
-        {"a.tar.gz", 1, "a.tar-1.gz"},    {"notes", 1, "notes-1"},         {".hidden", 1, ".hidden-1"},
-        {"a.", 2, "a.-2"},                {".hidden.png", 3, ".hidden-3.png"},
+        {"shot.png", 0, "shot.png"},
+        {"shot.png", 1, "shot-1.png"},
+        {"shot.png", 9999, "shot-9999.png"},
+        {"a.tar.gz", 1, "a.tar-1.gz"},
+        {"notes", 1, "notes-1"},
+        {".hidden", 1, ".hidden-1"},
+        {"a.", 2, "a.-2"},
+        {".hidden.png", 3, ".hidden-3.png"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AtomicFileWriter::numberedName(c.name, c.n), c.expected) << c.name << " " << c.n;
@@ -57,8 +63,12 @@ TEST(AtomicFileWriter, TemporaryNamesFollowTheRuleAndAreRecognised) {
     EXPECT_NE(AtomicFileWriter::temporaryName(), name);
 
     const std::vector<std::pair<std::string, bool>> table = {
-        {".tavrelo-0F1E.tmp", true},  {"tavrelo-0F1E.tmp", false}, {".tavrelo-0F1E.TMP", false},
-        {".Tavrelo-0F1E.tmp", false}, {".tavrelo-.tmp", true},     {".tavrelo-0F1E.tmp.png", false},
+        {".tavrelo-0F1E.tmp", true},
+        {"tavrelo-0F1E.tmp", false},
+        {".tavrelo-0F1E.TMP", false},
+        {".Tavrelo-0F1E.tmp", false},
+        {".tavrelo-.tmp", true},
+        {".tavrelo-0F1E.tmp.png", false},
         {name, true},
     };
     for (const auto& [n, expected] : table) EXPECT_EQ(AtomicFileWriter::isTemporaryName(n), expected) << n;
@@ -194,7 +204,8 @@ TEST(AtomicFileWriter, AFailingWriteSyncOrCloseNeverReachesTheFinalName) {
                  return -1;
              };
          }},
-        {"write stores nothing", [](FileCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return 0; }; }},
+        {"write stores nothing",
+         [](FileCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return 0; }; }},
         {"fsync fails",
          [](FileCalls& c) {
              c.fsync = [](int) {
@@ -264,7 +275,8 @@ TEST(AtomicFileWriter, ParallelWritersToOneNameEachGetTheirOwnFile) {
     std::vector<std::thread> threads;
     for (int i = 0; i < kWriters; ++i)
         threads.emplace_back([&, i] {
-            auto r = AtomicFileWriter::writeNew(std::string(4096, static_cast<char>('a' + i)), dir.file("shot.png"));
+            auto r = AtomicFileWriter::writeNew(std::string(4096, static_cast<char>('a' + i)),
+                                                dir.file("shot.png"));
             if (r) results[i] = *r;
         });
     for (auto& t : threads) t.join();

@@ -1,0 +1,71 @@
+#pragma once
+// The user-defaults layer: one named domain of typed values (see
+// DefaultsValue) that the preferences store and the system screenshot settings
+// sit on. JsonFileDefaultsDomain keeps a domain in a file; MemoryDefaultsDomain
+// is the stand-in for tests.
+//
+// Unlike the platform facility this replaces, a write here can fail (a full
+// disk, a read-only home folder): every write returns its error and the domain
+// remembers the last one, so callers can tell the user the setting was not kept.
+
+#include "Foundation/Expected.h"
+#include "Platform/DefaultsValue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrelo {
+
+struct DefaultsWriteError {
+    enum class Cause {
+        notEncodable,       ///< a text is not UTF-8 or a number is not finite
+        notWritable,        ///< the folder or the file could not be written
+        unreadableFileKept, ///< the file on disk could not be read and could not be moved aside
+    };
+    Cause cause = Cause::notWritable;
+    int errorNumber = 0; ///< errno where the system gave one
+    std::string detail;  ///< what failed, without any value or file contents
+
+    /// One line for the user and the log.
+    std::string description() const;
+    friend bool operator==(const DefaultsWriteError&, const DefaultsWriteError&) = default;
+};
+
+/// Thread-safety: every implementation here serialises its calls internally,
+/// so a domain may be used from any thread; callers that need several calls to
+/// act as one (read, then write) must still do so from one owner.
+class DefaultsDomain {
+public:
+    using Dictionary = DefaultsValue::Dictionary;
+
+    virtual ~DefaultsDomain() = default;
+
+    /// The value under `key`, as last loaded or written; nothing when absent.
+    virtual std::optional<DefaultsValue> value(std::string_view key) const = 0;
+    /// Every key with its value.
+    virtual Dictionary allValues() const = 0;
+
+    /// Stores `value` under `key` and writes the domain at once. On failure the
+    /// domain is unchanged (in memory and on disk) and the error is also kept as
+    /// lastWriteError().
+    Expected<void, DefaultsWriteError> setValue(std::string_view key, DefaultsValue value) {
+        return change(key, std::move(value));
+    }
+    /// Removes `key` (nothing to do when it is absent) and writes the domain; failures as setValue().
+    Expected<void, DefaultsWriteError> removeValue(std::string_view key) { return change(key, std::nullopt); }
+
+    /// Reloads the domain when its stored form changed since it was last read or
+    /// written (another process or another instance wrote it). True when it reloaded.
+    virtual bool synchronize() = 0;
+
+    /// The error of the latest write, or nothing when that write succeeded (or none was made).
+    virtual std::optional<DefaultsWriteError> lastWriteError() const = 0;
+
+protected:
+    /// Sets (`value` given) or removes (nothing) one key and writes the domain.
+    virtual Expected<void, DefaultsWriteError> change(std::string_view key,
+                                                      std::optional<DefaultsValue> value) = 0;
+};
+
+} // namespace tavrelo
