@@ -29,7 +29,9 @@ public:
         requires std::is_constructible_v<T, U&&> &&
                  (!std::is_same_v<std::remove_cvref_t<U>, Expected>) &&
                  (!std::is_same_v<std::remove_cvref_t<U>, Unexpected<E>>)
-    Expected(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
+    // Explicit where U only converts explicitly (as std::expected): otherwise
+    // Expected<bool, E> would take part in comparing anything testable as a bool.
+    explicit(!std::is_convertible_v<U&&, T>) Expected(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <class G>
         requires std::is_constructible_v<E, G>
     Expected(Unexpected<G> u) : storage_(std::in_place_index<1>, std::move(u.error)) {}

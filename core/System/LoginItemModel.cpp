@@ -1,15 +1,9 @@
 #include "System/LoginItemModel.h"
 
+#include "Foundation/MainThread.h"
 #include "Logging/Log.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 namespace tavrelo {
-
-static void assertMainThread() {
-    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 LoginItemModel::LoginItemModel(std::shared_ptr<LoginItemService> service, QObject* parent)
     : QObject(parent), status_(service->status()), service_(std::move(service)) {}

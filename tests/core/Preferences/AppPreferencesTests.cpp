@@ -1,15 +1,13 @@
 #include "Preferences/AppPreferences.h"
 
+#include "DefaultRecord.h"
+
 #include <gtest/gtest.h>
 
 using namespace tavrelo;
 
 namespace {
 
-const std::string kDefaultRecord =
-    R"({"autoOpenEditor":true,"autoSaveEditedImage":false,"captureAction":"openEditor","copyOriginalToClipboard":false,)"
-    R"("hasCompletedOnboarding":false,"openAtLogin":false,"originalHandling":"keepInPlace","recentTabLimit":3,)"
-    R"("returnKeyAction":"copyAndHide","schemaVersion":2,"showInDock":true,"showMenuBarIcon":true,"watchingEnabled":false})";
 
 AppPreferences read(const std::string& text) {
     auto result = decodeJsonText<AppPreferences>(text);
@@ -18,8 +16,8 @@ AppPreferences read(const std::string& text) {
 }
 
 TEST(AppPreferencesJson, DefaultRecordEncodesToTheExactStoredLine) {
-    EXPECT_EQ(*encodeRecord(AppPreferences{}), kDefaultRecord);
-    EXPECT_EQ(read(kDefaultRecord), AppPreferences{});
+    EXPECT_EQ(*encodeRecord(AppPreferences{}), test::kDefaultPreferencesRecord);
+    EXPECT_EQ(read(test::kDefaultPreferencesRecord), AppPreferences{});
 }
 
 struct TolerantCase {
