@@ -4,6 +4,7 @@
 #include "Command.h"
 
 #include "Foundation/Json.h"
+#include "Models/AnnotationDocument.h"
 #include "Models/CaptureRecord.h"
 #include "Models/StoredFileReference.h"
 
@@ -31,6 +32,7 @@ tavrelo::Expected<std::string, std::string> roundTrip(const tavrelo::Json& value
 /// One line per record type the command knows.
 const std::map<std::string, RoundTrip>& roundTripTypes() {
     static const std::map<std::string, RoundTrip> types = {
+        {"AnnotationDocument", &roundTrip<tavrelo::AnnotationDocument>},
         {"CaptureRecord", &roundTrip<tavrelo::CaptureRecord>},
         {"StoredFileReference", &roundTrip<tavrelo::StoredFileReference>},
     };
