@@ -1,0 +1,77 @@
+#pragma once
+// One Tesseract instance with its language data loaded, owned by one thread.
+// An instance is not safe to share; each worker thread keeps its own, created
+// on its first recognition (loading the data costs time and memory, so never
+// before it is needed).
+
+#include "Foundation/Expected.h"
+#include "Recognition/RecognizedText.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tavrelo::detail {
+
+/// One recognised character with its box.
+struct OcrSymbol {
+    QString text;
+    QRect box;
+};
+
+/// One recognised line as the engine reports it.
+struct OcrLine {
+    QString text;                   ///< the line's text without its final line break, otherwise untouched
+    QRect box;                      ///< pixels of the whole image
+    float confidence = 0;           ///< 0 to 1
+    std::vector<OcrSymbol> symbols; ///< in reading order; filled only when asked for
+};
+
+/// With correction, dictionaries steer the reading towards words; without,
+/// codes, keys and numbers are read as written.
+enum class LanguageCorrection { on, off };
+
+/// Settings that change how an image is read.
+struct OcrOptions {
+    int pageSegmentation = 3; ///< Tesseract's page segmentation mode (3: automatic)
+    double scale = 1;         ///< the image is enlarged by this factor before reading
+    bool withSymbols = false; ///< also report every character's box
+    /// Called each time the engine asks whether to stop (lets tests act mid-recognition).
+    std::function<void()> onCancelCheck;
+};
+
+class TesseractEngine {
+  public:
+    ~TesseractEngine();
+    TesseractEngine(const TesseractEngine&) = delete;
+    TesseractEngine& operator=(const TesseractEngine&) = delete;
+
+    /// The calling thread's engine for these data languages ("eng+spa") and
+    /// correction, loading it on first use. Lives until the thread ends.
+    static Expected<TesseractEngine*, TextRecognitionError> forThisThread(const std::string& dataLanguages,
+                                                                          LanguageCorrection correction);
+
+    /// Reads the lines inside `area` (pixels of `image`, already clipped to it).
+    /// Stops early with `cancelled` once `stop` is requested.
+    Expected<std::vector<OcrLine>, TextRecognitionError>
+    recognize(const QImage& image, const QRect& area, std::stop_token stop, const OcrOptions& options = {});
+
+  private:
+    struct Api;
+    explicit TesseractEngine(std::unique_ptr<Api> api);
+    std::unique_ptr<Api> api_;
+};
+
+/// The box of the characters at UTF-16 offsets [lower, upper) of the line's text,
+/// the union of the boxes of the characters it touches; none when the characters
+/// cannot be lined up with the text or the range touches none.
+std::optional<QRect> characterBox(const OcrLine& line, qsizetype lower, qsizetype upper);
+
+} // namespace tavrelo::detail
