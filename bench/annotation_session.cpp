@@ -24,12 +24,10 @@ constexpr int kSteps = static_cast<int>(AnnotationSession::maximumUndoSteps);
 AnnotationDocument documentWithStroke() {
     std::vector<Point> points;
     points.reserve(kStrokePoints);
-    for (int i = 0; i < kStrokePoints; ++i)
-        points.push_back({i * 0.5, 100 + 40 * std::sin(i * 0.05)});
+    for (int i = 0; i < kStrokePoints; ++i) points.push_back({i * 0.5, 100 + 40 * std::sin(i * 0.05)});
     std::vector<Annotation> list{
         Annotation{Uuid::random(), AnnotationShape::Freehand{std::move(points)}, AnnotationStyle::kDefault},
-        Annotation{Uuid::random(), AnnotationShape::Rectangle{Rect(10, 10, 50, 50)},
-                   AnnotationStyle::kDefault},
+        Annotation{Uuid::random(), AnnotationShape::Rectangle{Rect(10, 10, 50, 50)}, AnnotationStyle::kDefault},
     };
     return AnnotationDocument(Size{1920, 1080}, std::nullopt, std::move(list));
 }
@@ -57,21 +55,19 @@ template <void (*Change)(AnnotationDocument&)> void BM_TwoHundredSteps(benchmark
     for (auto _ : state) {
         const std::size_t before = heapInUse();
         AnnotationSession session(start);
-        for (int i = 0; i < kSteps; ++i)
-            session.apply(Change);
+        for (int i = 0; i < kSteps; ++i) session.apply(Change);
         heldBytes = heapInUse() - before;
         benchmark::DoNotOptimize(session);
     }
     state.counters["heap_bytes_held"] = static_cast<double>(heldBytes);
-    state.counters["per_step"] = benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+    state.counters["per_step"] =
+        benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /// The editor copies a tab's session for every change and writes it back.
 void BM_CopyFullSession(benchmark::State& state) {
     AnnotationSession session(documentWithStroke());
-    for (int i = 0; i < kSteps; ++i)
-        session.apply(moveRectangle);
+    for (int i = 0; i < kSteps; ++i) session.apply(moveRectangle);
     for (auto _ : state) {
         AnnotationSession copy = session;
         benchmark::DoNotOptimize(copy);

@@ -23,32 +23,30 @@ template <class Map> Rect mapCorners(const Rect& r, Map&& map) {
 /// The same shape kind with every point passed through `map`; a counter's
 /// centre is left to the caller.
 template <class Map> S::Kind mapShape(const S::Kind& kind, Map&& map) {
-    return std::visit(
-        Overloaded{
-            [&](const S::Arrow& a) -> S::Kind {
-                return S::Arrow{map(a.start), map(a.end)};
-            },
-            [&](const S::Line& l) -> S::Kind {
-                return S::Line{map(l.start), map(l.end)};
-            },
-            [&](const S::Rectangle& r) -> S::Kind { return S::Rectangle{mapCorners(r.rect, map)}; },
-            [&](const S::Ellipse& e) -> S::Kind { return S::Ellipse{mapCorners(e.rect, map)}; },
-            [&](const S::Text& t) -> S::Kind {
-                return S::Text{mapCorners(t.frame, map), t.string};
-            },
-            [&](const S::Freehand& f) -> S::Kind {
-                std::vector<Point> points;
-                points.reserve(f.points->size());
-                for (const Point& p : *f.points)
-                    points.push_back(map(p));
-                return S::Freehand{std::move(points)};
-            },
-            [&](const S::Counter& c) -> S::Kind {
-                return S::Counter{map(c.center), c.number};
-            },
-            [&](const S::Redaction& r) -> S::Kind { return S::Redaction{mapCorners(r.rect, map)}; },
-        },
-        kind);
+    return std::visit(Overloaded{
+                          [&](const S::Arrow& a) -> S::Kind {
+                              return S::Arrow{map(a.start), map(a.end)};
+                          },
+                          [&](const S::Line& l) -> S::Kind {
+                              return S::Line{map(l.start), map(l.end)};
+                          },
+                          [&](const S::Rectangle& r) -> S::Kind { return S::Rectangle{mapCorners(r.rect, map)}; },
+                          [&](const S::Ellipse& e) -> S::Kind { return S::Ellipse{mapCorners(e.rect, map)}; },
+                          [&](const S::Text& t) -> S::Kind {
+                              return S::Text{mapCorners(t.frame, map), t.string};
+                          },
+                          [&](const S::Freehand& f) -> S::Kind {
+                              std::vector<Point> points;
+                              points.reserve(f.points->size());
+                              for (const Point& p : *f.points) points.push_back(map(p));
+                              return S::Freehand{std::move(points)};
+                          },
+                          [&](const S::Counter& c) -> S::Kind {
+                              return S::Counter{map(c.center), c.number};
+                          },
+                          [&](const S::Redaction& r) -> S::Kind { return S::Redaction{mapCorners(r.rect, map)}; },
+                      },
+                      kind);
 }
 
 Annotation withShape(const Annotation& annotation, S::Kind kind) {
@@ -57,10 +55,8 @@ Annotation withShape(const Annotation& annotation, S::Kind kind) {
 
 bool hitsRectangle(const Rect& rect, bool filled, Point p, double reach) {
     const Rect r = rect.standardized();
-    if (!r.insetBy(-reach).contains(p))
-        return false;
-    if (filled)
-        return true;
+    if (!r.insetBy(-reach).contains(p)) return false;
+    if (filled) return true;
     // A band of reach on either side of the outline. A rectangle no more than
     // 2 x reach wide or high has no inner part: the inset is null.
     return !r.insetBy(reach).contains(p);
@@ -68,8 +64,7 @@ bool hitsRectangle(const Rect& rect, bool filled, Point p, double reach) {
 
 bool hitsEllipse(const Rect& rect, bool filled, Point p, double reach) {
     const Rect r = rect.standardized();
-    if (!(r.width > 0) || !(r.height > 0))
-        return false;
+    if (!(r.width > 0) || !(r.height > 0)) return false;
     const double nx = (p.x - r.midX()) / (r.width * 0.5);
     const double ny = (p.y - r.midY()) / (r.height * 0.5);
     const double d = std::sqrt(nx * nx + ny * ny); // 1 on the ellipse, 0 at its centre
@@ -78,13 +73,10 @@ bool hitsEllipse(const Rect& rect, bool filled, Point p, double reach) {
 }
 
 bool hitsStroke(const std::vector<Point>& points, Point p, double reach) {
-    if (points.empty())
-        return false;
-    if (points.size() == 1)
-        return distance(p, points.front()) <= reach;
+    if (points.empty()) return false;
+    if (points.size() == 1) return distance(p, points.front()) <= reach;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        if (distanceToSegment(p, points[i], points[i + 1]) <= reach)
-            return true;
+        if (distanceToSegment(p, points[i], points[i + 1]) <= reach) return true;
     }
     return false;
 }
@@ -92,15 +84,12 @@ bool hitsStroke(const std::vector<Point>& points, Point p, double reach) {
 } // namespace
 
 Annotation translated(const Annotation& annotation, double dx, double dy) {
-    return withShape(annotation, mapShape(annotation.shape.kind, [&](Point p) {
-                         return Point{p.x + dx, p.y + dy};
-                     }));
+    return withShape(annotation, mapShape(annotation.shape.kind, [&](Point p) { return Point{p.x + dx, p.y + dy}; }));
 }
 
 Annotation resized(const Annotation& annotation, const Rect& rect) {
     const Rect old = annotation.bounds();
-    if (old.isNull())
-        return annotation;
+    if (old.isNull()) return annotation;
     const Rect target = rect.standardized();
     const double sx = old.width > kMinimumScalableExtent ? target.width / old.width : 1;
     const double sy = old.height > kMinimumScalableExtent ? target.height / old.height : 1;
@@ -118,18 +107,17 @@ bool hitTest(const Annotation& annotation, Point point, double tolerance) {
     const double reach = annotation.style.lineWidth * 0.5 + tolerance;
     const bool filled = annotation.style.fillColor.has_value();
     const auto insideBounds = [&] { return annotation.bounds().insetBy(-tolerance).contains(point); };
-    return std::visit(
-        Overloaded{
-            [&](const S::Arrow& a) { return distanceToSegment(point, a.start, a.end) <= reach; },
-            [&](const S::Line& l) { return distanceToSegment(point, l.start, l.end) <= reach; },
-            [&](const S::Rectangle& r) { return hitsRectangle(r.rect, filled, point, reach); },
-            [&](const S::Ellipse& e) { return hitsEllipse(e.rect, filled, point, reach); },
-            [&](const S::Freehand& f) { return hitsStroke(*f.points, point, reach); },
-            [&](const S::Text&) { return insideBounds(); },
-            [&](const S::Counter&) { return insideBounds(); },
-            [&](const S::Redaction&) { return insideBounds(); },
-        },
-        annotation.shape.kind);
+    return std::visit(Overloaded{
+                          [&](const S::Arrow& a) { return distanceToSegment(point, a.start, a.end) <= reach; },
+                          [&](const S::Line& l) { return distanceToSegment(point, l.start, l.end) <= reach; },
+                          [&](const S::Rectangle& r) { return hitsRectangle(r.rect, filled, point, reach); },
+                          [&](const S::Ellipse& e) { return hitsEllipse(e.rect, filled, point, reach); },
+                          [&](const S::Freehand& f) { return hitsStroke(*f.points, point, reach); },
+                          [&](const S::Text&) { return insideBounds(); },
+                          [&](const S::Counter&) { return insideBounds(); },
+                          [&](const S::Redaction&) { return insideBounds(); },
+                      },
+                      annotation.shape.kind);
 }
 
 std::int64_t nextCounterNumber(const AnnotationDocument& document) {
@@ -138,26 +126,22 @@ std::int64_t nextCounterNumber(const AnnotationDocument& document) {
         if (const auto* counter = a.shape.as<S::Counter>())
             highest = highest ? std::max(*highest, counter->number) : counter->number;
     }
-    if (!highest)
-        return 1;
-    if (*highest == std::numeric_limits<std::int64_t>::max())
-        return *highest;
+    if (!highest) return 1;
+    if (*highest == std::numeric_limits<std::int64_t>::max()) return *highest;
     return *highest + 1;
 }
 
 std::optional<Annotation> annotationAt(const AnnotationDocument& document, Point point, double tolerance) {
     const auto& list = *document.annotations;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (hitTest(*it, point, tolerance))
-            return *it;
+        if (hitTest(*it, point, tolerance)) return *it;
     }
     return std::nullopt;
 }
 
 Rect visibleRect(const AnnotationDocument& document) {
     const Rect image(0, 0, document.imagePixelSize.width, document.imagePixelSize.height);
-    if (!document.crop)
-        return image;
+    if (!document.crop) return image;
     const Rect r = document.crop->standardized().intersection(image).integral();
     return r.isEmpty() ? image : r;
 }

@@ -22,7 +22,7 @@
 namespace tavrelo {
 
 class AnnotationSession {
-  public:
+public:
     /// The undo history never holds more steps than this; recording one more
     /// drops the oldest.
     static constexpr std::size_t maximumUndoSteps = 200;
@@ -72,7 +72,7 @@ class AnnotationSession {
 
     friend bool operator==(const AnnotationSession&, const AnnotationSession&) = default;
 
-  private:
+private:
     /// Records one undo step. The only place where the redo history is
     /// emptied and where steps are discarded.
     void push(AnnotationDocument previous);

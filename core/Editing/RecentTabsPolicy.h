@@ -31,14 +31,13 @@ struct RecentTabsPolicy {
     /// nothing is selected; otherwise the current tab when it has edits not yet
     /// exported (they are never left for a new capture); otherwise the new
     /// capture only when the editor is being opened for it.
-    static Uuid selectionAfterNewCapture(std::optional<Uuid> current, bool currentHasUnexportedChanges,
-                                         Uuid newCapture, bool editorOpenedForCapture);
+    static Uuid selectionAfterNewCapture(std::optional<Uuid> current, bool currentHasUnexportedChanges, Uuid newCapture,
+                                         bool editorOpenedForCapture);
 
     /// The selection kept when it is still a tab. When it vanished, the nearest
     /// surviving tab that stood after it in `previousOrder`, else the nearest
     /// one before it, else the first tab; nothing when there are no tabs.
-    static std::optional<Uuid> validatedSelection(std::optional<Uuid> selection,
-                                                  const std::vector<CaptureRecord>& tabs,
+    static std::optional<Uuid> validatedSelection(std::optional<Uuid> selection, const std::vector<CaptureRecord>& tabs,
                                                   const std::vector<Uuid>& previousOrder);
 };
 

@@ -14,7 +14,7 @@
 namespace tavrelo {
 
 template <class T> class CopyOnWrite {
-  public:
+public:
     /// No storage until the first write; reads see an empty value.
     CopyOnWrite() = default;
     CopyOnWrite(T value) : storage_(std::make_shared<T>(std::move(value))) {}
@@ -41,7 +41,7 @@ template <class T> class CopyOnWrite {
         return (a.storage_ && a.storage_ == b.storage_) || a.get() == b.get();
     }
 
-  private:
+private:
     static const T& empty() {
         static const T value{};
         return value;

@@ -13,7 +13,7 @@ namespace tavrelo {
 class Annotation {
     Uuid id_;
 
-  public:
+public:
     AnnotationShape shape;
     AnnotationStyle style;
 

@@ -4,13 +4,11 @@ namespace tavrelo {
 
 Json AnnotationDocument::toJson() const {
     Json list = Json::array();
-    for (const Annotation& a : *annotations)
-        list.push_back(a.toJson());
+    for (const Annotation& a : *annotations) list.push_back(a.toJson());
     Json out{{"schemaVersion", schemaVersion},
              {"imagePixelSize", imagePixelSize.toJson()},
              {"annotations", std::move(list)}};
-    if (crop)
-        out["crop"] = crop->toJson();
+    if (crop) out["crop"] = crop->toJson();
     return out;
 }
 

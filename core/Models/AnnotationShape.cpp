@@ -8,8 +8,7 @@ namespace {
 
 Json pointsToJson(const std::vector<Point>& points) {
     Json out = Json::array();
-    for (const Point& p : points)
-        out.push_back(p.toJson());
+    for (const Point& p : points) out.push_back(p.toJson());
     return out;
 }
 
@@ -17,53 +16,45 @@ Json pointsToJson(const std::vector<Point>& points) {
 
 Json AnnotationShape::toJson() const {
     using S = AnnotationShape;
-    return std::visit(
-        Overloaded{
-            [](const S::Arrow& a) {
-                return Json{{"arrow", {{"start", a.start.toJson()}, {"end", a.end.toJson()}}}};
-            },
-            [](const S::Line& l) {
-                return Json{{"line", {{"start", l.start.toJson()}, {"end", l.end.toJson()}}}};
-            },
-            [](const S::Rectangle& r) {
-                return Json{{"rectangle", {{"_0", r.rect.toJson()}}}};
-            },
-            [](const S::Ellipse& e) {
-                return Json{{"ellipse", {{"_0", e.rect.toJson()}}}};
-            },
-            [](const S::Text& t) {
-                return Json{{"text", {{"frame", t.frame.toJson()}, {"string", textToJson(t.string)}}}};
-            },
-            [](const S::Freehand& f) {
-                return Json{{"freehand", {{"points", pointsToJson(f.points.get())}}}};
-            },
-            [](const S::Counter& c) {
-                return Json{{"counter", {{"center", c.center.toJson()}, {"number", c.number}}}};
-            },
-            [](const S::Redaction& r) {
-                return Json{{"redaction", {{"_0", r.rect.toJson()}}}};
-            },
-        },
-        kind);
+    return std::visit(Overloaded{
+                          [](const S::Arrow& a) {
+                              return Json{{"arrow", {{"start", a.start.toJson()}, {"end", a.end.toJson()}}}};
+                          },
+                          [](const S::Line& l) {
+                              return Json{{"line", {{"start", l.start.toJson()}, {"end", l.end.toJson()}}}};
+                          },
+                          [](const S::Rectangle& r) {
+                              return Json{{"rectangle", {{"_0", r.rect.toJson()}}}};
+                          },
+                          [](const S::Ellipse& e) {
+                              return Json{{"ellipse", {{"_0", e.rect.toJson()}}}};
+                          },
+                          [](const S::Text& t) {
+                              return Json{{"text", {{"frame", t.frame.toJson()}, {"string", textToJson(t.string)}}}};
+                          },
+                          [](const S::Freehand& f) {
+                              return Json{{"freehand", {{"points", pointsToJson(f.points.get())}}}};
+                          },
+                          [](const S::Counter& c) {
+                              return Json{{"counter", {{"center", c.center.toJson()}, {"number", c.number}}}};
+                          },
+                          [](const S::Redaction& r) {
+                              return Json{{"redaction", {{"_0", r.rect.toJson()}}}};
+                          },
+                      },
+                      kind);
 }
 
 AnnotationShape AnnotationShape::decode(const JsonIn& in) {
     auto [name, payload] =
         in.oneKeyCase({"arrow", "line", "rectangle", "ellipse", "text", "freehand", "counter", "redaction"});
-    if (name == "arrow")
-        return Arrow{payload.get<Point>("start"), payload.get<Point>("end")};
-    if (name == "line")
-        return Line{payload.get<Point>("start"), payload.get<Point>("end")};
-    if (name == "rectangle")
-        return Rectangle{payload.get<Rect>("_0")};
-    if (name == "ellipse")
-        return Ellipse{payload.get<Rect>("_0")};
-    if (name == "text")
-        return Text{payload.get<Rect>("frame"), payload.get<tavrelo::Text>("string")};
-    if (name == "freehand")
-        return Freehand{payload["points"].asArrayOf<Point>()};
-    if (name == "counter")
-        return Counter{payload.get<Point>("center"), payload.get<std::int64_t>("number")};
+    if (name == "arrow") return Arrow{payload.get<Point>("start"), payload.get<Point>("end")};
+    if (name == "line") return Line{payload.get<Point>("start"), payload.get<Point>("end")};
+    if (name == "rectangle") return Rectangle{payload.get<Rect>("_0")};
+    if (name == "ellipse") return Ellipse{payload.get<Rect>("_0")};
+    if (name == "text") return Text{payload.get<Rect>("frame"), payload.get<tavrelo::Text>("string")};
+    if (name == "freehand") return Freehand{payload["points"].asArrayOf<Point>()};
+    if (name == "counter") return Counter{payload.get<Point>("center"), payload.get<std::int64_t>("number")};
     return Redaction{payload.get<Rect>("_0")};
 }
 

@@ -12,8 +12,7 @@ namespace {
 std::pair<JsonIn, JsonIn> pairOf(const JsonIn& in) {
     auto elements = in.elements();
     if (elements.size() < 2)
-        in.fail("Unkeyed container is at end: expected 2 elements but found " +
-                std::to_string(elements.size()) + ".");
+        in.fail("Unkeyed container is at end: expected 2 elements but found " + std::to_string(elements.size()) + ".");
     return {elements[0], elements[1]};
 }
 
@@ -38,8 +37,7 @@ double distanceToSegment(Point p, Point a, Point b) {
     const double abx = b.x - a.x;
     const double aby = b.y - a.y;
     const double len2 = abx * abx + aby * aby;
-    if (!(len2 > 0))
-        return distance(p, a);
+    if (!(len2 > 0)) return distance(p, a);
     double t = ((p.x - a.x) * abx + (p.y - a.y) * aby) / len2;
     if (t < 0)
         t = 0;
@@ -63,8 +61,7 @@ Rect Rect::null() {
 }
 
 Rect Rect::fromPoints(const std::vector<Point>& points) {
-    if (points.empty())
-        return null();
+    if (points.empty()) return null();
     double lowX = points.front().x, highX = lowX;
     double lowY = points.front().y, highY = lowY;
     for (const Point& p : points) {
@@ -105,30 +102,25 @@ bool Rect::isEmpty() const {
 }
 
 Rect Rect::standardized() const {
-    if (isNull())
-        return null();
+    if (isNull()) return null();
     return Rect(minX(), minY(), std::fabs(width), std::fabs(height));
 }
 
 Rect Rect::insetBy(double d) const {
-    if (isNull())
-        return null();
+    if (isNull()) return null();
     const Rect r = standardized();
     const Rect out(r.x + d, r.y + d, r.width - 2 * d, r.height - 2 * d);
-    if (out.width < 0 || out.height < 0)
-        return null();
+    if (out.width < 0 || out.height < 0) return null();
     return out;
 }
 
 bool Rect::contains(Point p) const {
-    if (isNull())
-        return false;
+    if (isNull()) return false;
     return minX() <= p.x && p.x < maxX() && minY() <= p.y && p.y < maxY();
 }
 
 Rect Rect::intersection(const Rect& other) const {
-    if (isNull() || other.isNull())
-        return null();
+    if (isNull() || other.isNull()) return null();
     const Rect a = standardized();
     const Rect b = other.standardized();
     const double left = std::max(a.minX(), b.minX());
@@ -137,22 +129,19 @@ Rect Rect::intersection(const Rect& other) const {
     const double bottom = std::min(a.maxY(), b.maxY());
     // Rectangles that only touch along an edge share a rectangle without
     // width or height; only disjoint ones have nothing in common.
-    if (!(left <= right) || !(top <= bottom))
-        return null();
+    if (!(left <= right) || !(top <= bottom)) return null();
     return Rect(left, top, right - left, bottom - top);
 }
 
 Rect Rect::integral() const {
-    if (isNull())
-        return null();
+    if (isNull()) return null();
     const double left = std::floor(minX());
     const double top = std::floor(minY());
     return Rect(left, top, std::ceil(maxX()) - left, std::ceil(maxY()) - top);
 }
 
 bool Rect::equalTo(const Rect& other) const {
-    if (isNull() || other.isNull())
-        return isNull() && other.isNull();
+    if (isNull() || other.isNull()) return isNull() && other.isNull();
     const Rect a = standardized();
     const Rect b = other.standardized();
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;

@@ -49,10 +49,8 @@ struct Rect {
     double height = 0;
 
     constexpr Rect() = default;
-    constexpr Rect(double x, double y, double width, double height)
-        : x(x), y(y), width(width), height(height) {}
-    constexpr Rect(Point origin, Size size)
-        : x(origin.x), y(origin.y), width(size.width), height(size.height) {}
+    constexpr Rect(double x, double y, double width, double height) : x(x), y(y), width(width), height(height) {}
+    constexpr Rect(Point origin, Size size) : x(origin.x), y(origin.y), width(size.width), height(size.height) {}
 
     /// The rectangle that stands for none: origin at positive infinity, size zero.
     static Rect null();

@@ -15,8 +15,7 @@ inline std::array<double, 4> fieldsOf(const Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
-inline AnnotationStyle styleWith(double lineWidth, std::optional<RGBAColor> fill = std::nullopt,
-                                 double fontSize = 24) {
+inline AnnotationStyle styleWith(double lineWidth, std::optional<RGBAColor> fill = std::nullopt, double fontSize = 24) {
     AnnotationStyle s = AnnotationStyle::kDefault;
     s.lineWidth = lineWidth;
     s.fillColor = fill;

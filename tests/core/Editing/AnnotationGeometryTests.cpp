@@ -72,8 +72,7 @@ TEST(AnnotationHitTest, Table) {
         {"redaction standardized", hidden, 0, {0, 0}, true},
         {"not a number", arrow0, 6, {NAN, 0}, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(hitTest(c.a, c.p, c.tolerance), c.hit) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(hitTest(c.a, c.p, c.tolerance), c.hit) << c.name;
 }
 
 TEST(AnnotationHitTest, TopmostAnnotationWins) {
@@ -142,8 +141,7 @@ TEST(AnnotationResize, Table) {
     const std::vector<Case> cases = {
         {"rectangle", rectangle(Rect(10, 10, 20, 20)), Rect(0, 0, 200, 100), rectangle(Rect(0, 0, 200, 100))},
         {"arrow", arrow({10, 10}, {30, 20}), Rect(0, 0, 200, 100), arrow({0, 0}, {200, 100})},
-        {"arrow, negative target", arrow({10, 10}, {30, 20}), Rect(200, 100, -200, -100),
-         arrow({0, 0}, {200, 100})},
+        {"arrow, negative target", arrow({10, 10}, {30, 20}), Rect(200, 100, -200, -100), arrow({0, 0}, {200, 100})},
         {"reversed arrow", arrow({30, 20}, {10, 10}), Rect(0, 0, 200, 100), arrow({200, 100}, {0, 0})},
         {"counter moves to the middle", counter({5, 5}, 7), Rect(0, 0, 200, 100), counter({100, 50}, 7)},
         {"vertical line", line({10, 10}, {10, 30}), Rect(50, 0, 80, 40), line({50, 0}, {50, 40})},
@@ -151,8 +149,7 @@ TEST(AnnotationResize, Table) {
         {"freehand scaled", freehand({{0, 0}, {10, 5}, {5, 10}}), Rect(100, 100, 20, 40),
          freehand({{100, 100}, {120, 120}, {110, 140}})},
         {"empty freehand unchanged", freehand({}), Rect(0, 0, 200, 100), freehand({})},
-        {"text keeps its string", textBox(Rect(0, 0, 10, 10), "t"), Rect(1, 2, 3, 4),
-         textBox(Rect(1, 2, 3, 4), "t")},
+        {"text keeps its string", textBox(Rect(0, 0, 10, 10), "t"), Rect(1, 2, 3, 4), textBox(Rect(1, 2, 3, 4), "t")},
         {"extent of exactly 1e-4 is not scaled", line({0, 0}, {1e-4, 10}), Rect(50, 0, 80, 20),
          line({50, 0}, {50 + 1e-4, 20})},
     };
@@ -210,8 +207,7 @@ TEST(DocumentCounterNumber, NextNumberTable) {
     };
     for (const auto& c : cases) {
         std::vector<Annotation> list{annotation(rectangle(Rect(0, 0, 1, 1)))};
-        for (auto n : c.numbers)
-            list.push_back(annotation(counter({0, 0}, n)));
+        for (auto n : c.numbers) list.push_back(annotation(counter({0, 0}, n)));
         list.push_back(annotation(textBox(Rect(0, 0, 1, 1), "99")));
         EXPECT_EQ(nextCounterNumber(documentWith(list)), c.expected);
     }

@@ -12,9 +12,7 @@ using namespace tavrelo::test;
 namespace {
 
 AnnotationSession::Change addCounter(std::int64_t number) {
-    return [number](AnnotationDocument& d) {
-        d.annotations.mutate().push_back(annotation(counter({0, 0}, number)));
-    };
+    return [number](AnnotationDocument& d) { d.annotations.mutate().push_back(annotation(counter({0, 0}, number))); };
 }
 
 /// Moves the crop's origin: a change that is easy to undo by hand.
@@ -30,15 +28,13 @@ const AnnotationSession::Change kNoChange = [](AnnotationDocument& d) { d.crop =
 
 std::size_t undoDepth(AnnotationSession s) {
     std::size_t n = 0;
-    for (; s.canUndo(); ++n)
-        s.undo();
+    for (; s.canUndo(); ++n) s.undo();
     return n;
 }
 
 std::size_t redoDepth(AnnotationSession s) {
     std::size_t n = 0;
-    for (; s.canRedo(); ++n)
-        s.redo();
+    for (; s.canRedo(); ++n) s.redo();
     return n;
 }
 
@@ -49,11 +45,9 @@ AnnotationSession freshSession() {
 TEST(AnnotationSession, TheOldestStepIsDroppedBeyondTwoHundred) {
     AnnotationSession s = freshSession();
     // Step i moves the crop to x = i.
-    for (int i = 1; i <= 201; ++i)
-        ASSERT_TRUE(s.apply(shiftCrop(1)));
+    for (int i = 1; i <= 201; ++i) ASSERT_TRUE(s.apply(shiftCrop(1)));
     EXPECT_EQ(undoDepth(s), AnnotationSession::maximumUndoSteps);
-    for (int i = 0; i < 200; ++i)
-        s.undo();
+    for (int i = 0; i < 200; ++i) s.undo();
     EXPECT_FALSE(s.canUndo());
     ASSERT_TRUE(s.document().crop.has_value());
     EXPECT_EQ(s.document().crop->x, 1); // the state after the first change, not the initial one
@@ -88,8 +82,7 @@ TEST(AnnotationSession, InteractionTable) {
         {"fifty updates are one step",
          [](auto& s) {
              s.beginInteraction();
-             for (int i = 0; i < 50; ++i)
-                 s.updateInteraction(shiftCrop(1));
+             for (int i = 0; i < 50; ++i) s.updateInteraction(shiftCrop(1));
              s.endInteraction();
          },
          50, 1, 0},
@@ -189,8 +182,7 @@ TEST(AnnotationSession, OneUndoRestoresThePreDragDocument) {
     AnnotationSession s = freshSession();
     const AnnotationDocument before = s.document();
     s.beginInteraction();
-    for (int i = 0; i < 50; ++i)
-        s.updateInteraction(addCounter(i));
+    for (int i = 0; i < 50; ++i) s.updateInteraction(addCounter(i));
     s.endInteraction();
     EXPECT_EQ(s.document().annotations->size(), 50u);
     s.undo();

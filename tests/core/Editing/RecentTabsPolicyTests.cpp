@@ -11,30 +11,28 @@ namespace {
 
 /// Records named by one letter, so expectations read as tab lists.
 class Captures {
-  public:
+public:
     CaptureRecord make(char name, double capturedAt, CaptureSource source = CaptureSource::nativeWatcher) {
         const Uuid id = Uuid::random();
         names_[id] = name;
-        return CaptureRecord(id, Date(capturedAt),
-                             StoredFileReference(std::string("/shots/") + name + ".png"), std::nullopt,
-                             std::nullopt, std::nullopt, std::nullopt, source, std::nullopt);
+        return CaptureRecord(id, Date(capturedAt), StoredFileReference(std::string("/shots/") + name + ".png"),
+                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, source, std::nullopt);
     }
     std::string namesOf(const std::vector<CaptureRecord>& records) const {
         std::string out;
-        for (const auto& r : records)
-            out += names_.at(r.id());
+        for (const auto& r : records) out += names_.at(r.id());
         return out;
     }
 
-  private:
+private:
     std::map<Uuid, char> names_;
 };
 
 TEST(RecentTabs, TabsTable) {
     Captures c;
     // Watcher captures a (oldest) to f (newest), given out of order.
-    const auto a = c.make('a', 10), b = c.make('b', 20), cc = c.make('c', 30), d = c.make('d', 40),
-               e = c.make('e', 50), f = c.make('f', 60);
+    const auto a = c.make('a', 10), b = c.make('b', 20), cc = c.make('c', 30), d = c.make('d', 40), e = c.make('e', 50),
+               f = c.make('f', 60);
     const std::vector<CaptureRecord> six = {cc, a, f, d, b, e};
     const auto imported = c.make('m', 1000, CaptureSource::manualImport);
     const auto opened = c.make('o', 5, CaptureSource::manualImport);
@@ -58,19 +56,13 @@ TEST(RecentTabs, TabsTable) {
         {"limit -1 shows temporaries only", six, -1, {}, {imported, opened}, "mo"},
         {"manual import in history is ignored", {imported, a, b}, 5, {}, {}, "ba"},
         {"manual import in temporary comes after watchers even when newer", {a, b}, 5, {}, {imported}, "bam"},
-        {"temporaries keep their order and are not limited",
-         {a, b},
-         1,
-         {},
-         {opened, imported, opened},
-         "bomo"},
+        {"temporaries keep their order and are not limited", {a, b}, 1, {}, {opened, imported, opened}, "bomo"},
         {"equal times keep their history order", {z, x, y}, 5, {}, {}, "xyz"},
         {"equal times keep their history order, reversed", {y, z, x}, 5, {}, {}, "yxz"},
         {"nothing at all", {}, 5, {}, {}, ""},
     };
     for (const auto& t : cases)
-        EXPECT_EQ(c.namesOf(RecentTabsPolicy::tabs(t.history, t.limit, t.closed, t.temporary)), t.expected)
-            << t.name;
+        EXPECT_EQ(c.namesOf(RecentTabsPolicy::tabs(t.history, t.limit, t.closed, t.temporary)), t.expected) << t.name;
 }
 
 TEST(RecentTabs, SelectionAfterNewCaptureTruthTable) {
@@ -81,9 +73,8 @@ TEST(RecentTabs, SelectionAfterNewCaptureTruthTable) {
         bool selectsNew;
     };
     const std::vector<Case> cases = {
-        {false, false, false, true}, {false, false, true, true},  {false, true, false, true},
-        {false, true, true, true},   {true, false, false, false}, {true, false, true, true},
-        {true, true, false, false},  {true, true, true, false},
+        {false, false, false, true}, {false, false, true, true}, {false, true, false, true}, {false, true, true, true},
+        {true, false, false, false}, {true, false, true, true},  {true, true, false, false}, {true, true, true, false},
     };
     for (const auto& t : cases) {
         const Uuid got = RecentTabsPolicy::selectionAfterNewCapture(
@@ -95,8 +86,7 @@ TEST(RecentTabs, SelectionAfterNewCaptureTruthTable) {
 
 TEST(RecentTabs, ValidatedSelectionTable) {
     Captures c;
-    const auto a = c.make('a', 1), b = c.make('b', 2), cc = c.make('c', 3), d = c.make('d', 4),
-               e = c.make('e', 5);
+    const auto a = c.make('a', 1), b = c.make('b', 2), cc = c.make('c', 3), d = c.make('d', 4), e = c.make('e', 5);
     const std::vector<Uuid> abcd = {a.id(), b.id(), cc.id(), d.id()};
     struct Case {
         const char* name;
@@ -119,8 +109,7 @@ TEST(RecentTabs, ValidatedSelectionTable) {
         {"first occurrence counts", cc.id(), {a, d}, {cc.id(), a.id(), b.id(), cc.id(), d.id()}, a.id()},
     };
     for (const auto& t : cases)
-        EXPECT_EQ(RecentTabsPolicy::validatedSelection(t.selection, t.tabs, t.previous), t.expected)
-            << t.name;
+        EXPECT_EQ(RecentTabsPolicy::validatedSelection(t.selection, t.tabs, t.previous), t.expected) << t.name;
 }
 
 } // namespace

@@ -88,12 +88,10 @@ TEST(AnnotationJson, DecodeTable) {
         std::string errorDescription = {};
     };
     const std::vector<Case> cases = {
-        {"two case keys",
-         documentText(R"({"arrow":{"start":[0,0],"end":[1,1]},"line":{"start":[0,0],"end":[1,1]}})"), false,
-         "annotations[0].shape", kInvalidNumberOfKeys},
+        {"two case keys", documentText(R"({"arrow":{"start":[0,0],"end":[1,1]},"line":{"start":[0,0],"end":[1,1]}})"),
+         false, "annotations[0].shape", kInvalidNumberOfKeys},
         {"empty shape", documentText("{}"), false, "annotations[0].shape", kInvalidNumberOfKeys},
-        {"only unknown keys", documentText(R"({"star":{}})"), false, "annotations[0].shape",
-         kInvalidNumberOfKeys},
+        {"only unknown keys", documentText(R"({"star":{}})"), false, "annotations[0].shape", kInvalidNumberOfKeys},
         {"counter with extra key", documentText(R"({"counter":{"center":[1,2],"number":3},"zzz":1})"), true},
         {"counter number 2.0", documentText(R"({"counter":{"center":[1,2],"number":2.0}})"), true},
         {"counter number 2.5", documentText(R"({"counter":{"center":[1,2],"number":2.5}})"), false,
@@ -119,8 +117,7 @@ TEST(AnnotationJson, DecodeTable) {
     for (const auto& c : cases) {
         const auto r = decodeJsonText<AnnotationDocument>(c.text);
         EXPECT_EQ(r.hasValue(), c.ok) << c.name;
-        if (r.hasValue())
-            continue;
+        if (r.hasValue()) continue;
         if (!c.errorPath.empty()) {
             EXPECT_EQ(r.error().path, c.errorPath) << c.name;
         }
@@ -131,8 +128,8 @@ TEST(AnnotationJson, DecodeTable) {
 }
 
 TEST(AnnotationJson, DecodedValuesKeepWhatWasWritten) {
-    auto counterDoc = decodeJsonText<AnnotationDocument>(
-        documentText(R"({"counter":{"center":[1,2],"number":2.0},"zzz":1})"));
+    auto counterDoc =
+        decodeJsonText<AnnotationDocument>(documentText(R"({"counter":{"center":[1,2],"number":2.0},"zzz":1})"));
     ASSERT_TRUE(counterDoc.hasValue());
     const auto& a = counterDoc->annotations->front();
     EXPECT_EQ(a.id().toString(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
@@ -145,8 +142,7 @@ TEST(AnnotationJson, DecodedValuesKeepWhatWasWritten) {
     EXPECT_FALSE(nullFill->fillColor.has_value());
 
     // A version is neither rejected nor migrated, and it takes part in equality.
-    auto v7 = decodeJsonText<AnnotationDocument>(
-        R"({"schemaVersion":7,"imagePixelSize":[10,10],"annotations":[]})");
+    auto v7 = decodeJsonText<AnnotationDocument>(R"({"schemaVersion":7,"imagePixelSize":[10,10],"annotations":[]})");
     ASSERT_TRUE(v7.hasValue());
     EXPECT_EQ(v7->schemaVersion, 7);
     EXPECT_NE(encodeRecord(*v7)->find(R"("schemaVersion":7)"), std::string::npos);
@@ -170,12 +166,8 @@ TEST(AnnotationBounds, Table) {
         Fields expected;
     };
     const std::vector<Case> cases = {
-        {"counter fontSize 10",
-         annotation(counter({50, 50}, 1), styleWith(4, std::nullopt, 10)),
-         {38, 38, 24, 24}},
-        {"counter fontSize 30",
-         annotation(counter({50, 50}, 1), styleWith(4, std::nullopt, 30)),
-         {20, 20, 60, 60}},
+        {"counter fontSize 10", annotation(counter({50, 50}, 1), styleWith(4, std::nullopt, 10)), {38, 38, 24, 24}},
+        {"counter fontSize 30", annotation(counter({50, 50}, 1), styleWith(4, std::nullopt, 30)), {20, 20, 60, 60}},
         {"counter ignores line width",
          annotation(counter({0, 0}, 1), styleWith(40, std::nullopt, 12)),
          {-12, -12, 24, 24}},
@@ -189,8 +181,7 @@ TEST(AnnotationBounds, Table) {
         {"freehand several", annotation(freehand({{7, 8}, {-1, 20}, {3, 2}})), {-1, 2, 8, 18}},
         {"freehand empty", annotation(freehand({})), {inf, inf, 0, 0}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fieldsOf(c.a.bounds()), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(fieldsOf(c.a.bounds()), c.expected) << c.name;
     EXPECT_EQ(annotation(rectangle(Rect(100, 100, -40, -20))).shape, rectangle(Rect(60, 80, 40, 20)));
 }
 
@@ -219,8 +210,7 @@ TEST(AnnotationEquality, FieldByFieldWithAreaRectanglesAndCanonicalTexts) {
     EXPECT_NE(make(counter({0, 0}, 1)), make(counter({0, 0}, 2)));
     EXPECT_EQ(make(counter({-0.0, 0}, 1)), make(counter({0, 0}, 1)));
     EXPECT_NE(make(line({NAN, 0}, {1, 1})), make(line({NAN, 0}, {1, 1})));
-    EXPECT_NE(make(line({0, 0}, {1, 1}), styleWith(1, RGBAColor::kWhite)),
-              make(line({0, 0}, {1, 1}), styleWith(1)));
+    EXPECT_NE(make(line({0, 0}, {1, 1}), styleWith(1, RGBAColor::kWhite)), make(line({0, 0}, {1, 1}), styleWith(1)));
     EXPECT_NE(make(line({0, 0}, {1, 1})), annotation(line({0, 0}, {1, 1})));
 
     AnnotationDocument a = documentWith({make(counter({0, 0}, 1))});

@@ -62,8 +62,7 @@ TEST(Rect, InsetShrinksTheStandardizedRectangleAndGivesNullBelowZero) {
         {{0, 0, 100, 10}, 6, kNull}, // one axis below zero is enough
         {Rect::null(), -5, kNull},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fieldsOf(c.r.insetBy(c.d)), c.expected) << c.d;
+    for (const auto& c : cases) EXPECT_EQ(fieldsOf(c.r.insetBy(c.d)), c.expected) << c.d;
 }
 
 TEST(Rect, ContainsIsHalfOpenAndNullContainsNothing) {
@@ -79,8 +78,7 @@ TEST(Rect, ContainsIsHalfOpenAndNullContainsNothing) {
         {{10, 10, -10, -10}, {10, 10}, false}, {{0, 0, 0, 10}, {0, 5}, false},
         {Rect::null(), {inf, inf}, false},     {{0, 0, 10, 10}, {NAN, 5}, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;
+    for (const auto& c : cases) EXPECT_EQ(c.r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;
 }
 
 TEST(Rect, IntersectionIntegralAndEmptiness) {
@@ -135,8 +133,7 @@ TEST(PointDistance, ToPointAndToClosedSegment) {
         {{-3, -4}, {0, 0}, {100, 0}, 5}, // before the start: to the start point
         {{3, 4}, {0, 0}, {0, 0}, 5},     // a segment of one point
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(distanceToSegment(c.p, c.a, c.b), c.expected);
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(distanceToSegment(c.p, c.a, c.b), c.expected);
 }
 
 TEST(GeometryJson, PointsSizesAndRectanglesAreArraysAsHeld) {
