@@ -1,0 +1,97 @@
+#include "Persistence/HistoryIndex.h"
+
+#include "Logging/Log.h"
+#include "Preferences/PreferenceEnums.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace tavrelo {
+
+namespace {
+
+void sortNewestFirst(std::vector<CaptureRecord>& records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const CaptureRecord& a, const CaptureRecord& b) { return a.capturedAt() > b.capturedAt(); });
+}
+
+} // namespace
+
+HistoryIndex::HistoryIndex(std::string fileURL, int retention, std::function<Date()> now)
+    : fileURL_(std::move(fileURL)), retention_(std::max(retention, largestRecentTabLimit)), now_(std::move(now)) {}
+
+std::int64_t HistoryIndex::nowInUnixSeconds() const {
+    return static_cast<std::int64_t>(std::trunc(now_().unixSeconds()));
+}
+
+const std::vector<CaptureRecord>& HistoryIndex::records() {
+    if (cache_) return *cache_;
+    auto read = HistoryIndexFile::read(fileURL_);
+    if (auto* records = std::get_if<std::vector<CaptureRecord>>(&read)) {
+        sortNewestFirst(*records);
+        cache_ = std::move(*records);
+        return *cache_;
+    }
+    if (std::holds_alternative<HistoryIndexFile::Unreadable>(read)) {
+        unreadableIndexInPlace_ = !HistoryIndexFile::moveAside(fileURL_, nowInUnixSeconds()).hasValue();
+        qCCritical(Log::history(), "History index unreadable; moved aside and starting empty");
+    }
+    cache_.emplace();
+    return *cache_;
+}
+
+std::vector<CaptureRecord> HistoryIndex::recentRecords(int limit) {
+    std::vector<CaptureRecord> recent;
+    if (limit <= 0) return recent;
+    for (const auto& r : records()) {
+        if (r.source() != CaptureSource::nativeWatcher) continue;
+        recent.push_back(r);
+        if (recent.size() == static_cast<std::size_t>(limit)) break;
+    }
+    return recent;
+}
+
+std::optional<CaptureRecord> HistoryIndex::record(const Uuid& id) {
+    for (const auto& r : records())
+        if (r.id() == id) return r;
+    return std::nullopt;
+}
+
+bool HistoryIndex::containsRecord(const FileFingerprint& fingerprint) {
+    const auto& all = records();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const CaptureRecord& r) { return r.fingerprint() && *r.fingerprint() == fingerprint; });
+}
+
+Expected<void, PersistenceError> HistoryIndex::upsert(CaptureRecord record) {
+    std::vector<CaptureRecord> next;
+    for (const auto& existing : records())
+        if (existing.id() != record.id()) next.push_back(existing);
+    next.push_back(std::move(record));
+    sortNewestFirst(next);
+    if (next.size() > static_cast<std::size_t>(retention_)) next.erase(next.begin() + retention_, next.end());
+    return persist(std::move(next));
+}
+
+Expected<void, PersistenceError> HistoryIndex::removeRecord(const Uuid& id) {
+    std::vector<CaptureRecord> kept;
+    for (const auto& r : records())
+        if (r.id() != id) kept.push_back(r);
+    return persist(std::move(kept));
+}
+
+Expected<void, PersistenceError> HistoryIndex::persist(std::vector<CaptureRecord> records) {
+    if (unreadableIndexInPlace_) {
+        // Try once more to keep the unreadable file before anything replaces it.
+        auto moved = HistoryIndexFile::moveAside(fileURL_, nowInUnixSeconds());
+        if (!moved && moved.error() != ENOENT)
+            return unexpected(PersistenceError{PersistenceError::Cause::unreadableFileKept, moved.error(), fileURL_});
+        unreadableIndexInPlace_ = false;
+    }
+    if (auto written = HistoryIndexFile::write(fileURL_, records); !written) return written;
+    cache_ = std::move(records);
+    return {};
+}
+
+} // namespace tavrelo
