@@ -30,8 +30,7 @@ void ActorDeleter::operator()(Actor* actor) const {
     if (actor->isCurrent()) {
         detail::handOff(
             [](std::function<void()> entry) {
-                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(entry),
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(entry), Qt::QueuedConnection);
             },
             [actor] { ActorDeleter{}(actor); });
         return;

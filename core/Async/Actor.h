@@ -41,7 +41,7 @@
 namespace tavrelo {
 
 class Actor : public QObject, public std::enable_shared_from_this<Actor> {
-  public:
+public:
     ~Actor() override;
     Actor(const Actor&) = delete;
     Actor& operator=(const Actor&) = delete;
@@ -54,11 +54,11 @@ class Actor : public QObject, public std::enable_shared_from_this<Actor> {
     /// True on the actor's thread, where its state may be touched.
     bool isCurrent() const { return QThread::currentThread() == &thread_; }
 
-  protected:
+protected:
     /// `name` names the thread (shown by debuggers and in crash reports).
     explicit Actor(const char* name);
 
-  private:
+private:
     friend struct ActorDeleter;
     void stopThread();
 

@@ -45,7 +45,7 @@ struct Buffering {
 namespace detail {
 
 template <class T> class ChannelState {
-  public:
+public:
     explicit ChannelState(Buffering buffering) : buffering_(buffering) {}
 
     bool send(T value) {
@@ -53,15 +53,12 @@ template <class T> class ChannelState {
         std::shared_ptr<ThreadInbox> home;
         {
             std::lock_guard lock(mutex_);
-            if (finished_ || cancelled_)
-                return false;
+            if (finished_ || cancelled_) return false;
             buffer_.push_back(std::move(value));
-            if (buffering_.limit != 0 && buffer_.size() > buffering_.limit)
-                buffer_.pop_front();
+            if (buffering_.limit != 0 && buffer_.size() > buffering_.limit) buffer_.pop_front();
             takeWaiter(waiter, home);
         }
-        if (waiter)
-            home->resume(waiter);
+        if (waiter) home->resume(waiter);
         return true;
     }
 
@@ -73,21 +70,17 @@ template <class T> class ChannelState {
         std::deque<T> dropped;
         {
             std::lock_guard lock(mutex_);
-            if (finished ? (finished_ || cancelled_) : cancelled_)
-                return;
+            if (finished ? (finished_ || cancelled_) : cancelled_) return;
             (finished ? finished_ : cancelled_) = true;
-            if (!finished)
-                dropped.swap(buffer_);
+            if (!finished) dropped.swap(buffer_);
             if (!handlerRan_) {
                 handlerRan_ = true;
                 handler.swap(onTermination_);
             }
             takeWaiter(waiter, home);
         }
-        if (waiter)
-            home->resume(waiter);
-        if (handler)
-            handler();
+        if (waiter) home->resume(waiter);
+        if (handler) handler();
     }
 
     void setOnTermination(std::function<void()> handler) {
@@ -98,16 +91,14 @@ template <class T> class ChannelState {
                 return;
             }
         }
-        if (handler)
-            handler();
+        if (handler) handler();
     }
 
     /// True when a value or the end is there without waiting (`out` holds the
     /// value, or nothing at the end); otherwise registers `waiter`.
     bool takeOrWait(std::coroutine_handle<> waiter, std::optional<T>& out) {
         std::lock_guard lock(mutex_);
-        if (takeReady(out))
-            return true;
+        if (takeReady(out)) return true;
         waiter_ = waiter;
         home_ = ThreadInbox::current();
         return false;
@@ -121,10 +112,9 @@ template <class T> class ChannelState {
         return out;
     }
 
-  private:
+private:
     bool takeReady(std::optional<T>& out) {
-        if (cancelled_)
-            return true;
+        if (cancelled_) return true;
         if (!buffer_.empty()) {
             out.emplace(std::move(buffer_.front()));
             buffer_.pop_front();
@@ -154,20 +144,18 @@ template <class T> class ChannelState {
 template <class T> class AsyncChannel {
     using State = detail::ChannelState<T>;
 
-  public:
+public:
     /// The producing end. Copies share the stream; when the last copy goes,
     /// the stream is finished (a forgotten finish() never leaves the consumer
     /// waiting). Thread-safe.
     class Sender {
-      public:
+    public:
         /// False when the stream has terminated and `value` was not taken in.
         bool send(T value) const { return link_->state->send(std::move(value)); }
         void finish() const { link_->state->terminate(true); }
-        void onTermination(std::function<void()> handler) const {
-            link_->state->setOnTermination(std::move(handler));
-        }
+        void onTermination(std::function<void()> handler) const { link_->state->setOnTermination(std::move(handler)); }
 
-      private:
+    private:
         friend class AsyncChannel;
         struct Link {
             explicit Link(std::shared_ptr<State> s) : state(std::move(s)) {}
@@ -183,7 +171,7 @@ template <class T> class AsyncChannel {
     /// The consuming end: one consumer, awaiting one value at a time.
     /// Destroying it ends the stream.
     class Receiver {
-      public:
+    public:
         Receiver(Receiver&&) noexcept = default;
         Receiver& operator=(Receiver&& other) noexcept {
             if (this != &other) {
@@ -198,32 +186,28 @@ template <class T> class AsyncChannel {
         /// requested on `stop` (before or while waiting) ends the stream.
         QCoro::Task<std::optional<T>> next(std::stop_token stop = {}) {
             std::shared_ptr<State> state = state_;
-            if (stop.stop_requested())
-                state->terminate(false);
+            if (stop.stop_requested()) state->terminate(false);
             NextAwaiter awaiter(std::move(state), std::move(stop));
             co_return co_await awaiter;
         }
 
-      private:
+    private:
         friend class AsyncChannel;
         explicit Receiver(std::shared_ptr<State> state) : state_(std::move(state)) {}
         void release() {
-            if (state_)
-                std::exchange(state_, nullptr)->terminate(false);
+            if (state_) std::exchange(state_, nullptr)->terminate(false);
         }
 
         class NextAwaiter {
-          public:
+        public:
             NextAwaiter(std::shared_ptr<State> state, std::stop_token stop)
                 : step_(std::make_shared<Step>(std::move(state), std::move(stop))) {}
             bool await_ready() const noexcept { return false; }
             bool await_suspend(std::coroutine_handle<> waiter) {
                 Step& s = *step_;
                 s.ready = s.state->takeOrWait(waiter, s.value);
-                if (s.ready)
-                    return false;
-                s.onStop =
-                    std::make_unique<std::stop_callback<CancelOnStop>>(s.stop, CancelOnStop{s.state.get()});
+                if (s.ready) return false;
+                s.onStop = std::make_unique<std::stop_callback<CancelOnStop>>(s.stop, CancelOnStop{s.state.get()});
                 return true;
             }
             std::optional<T> await_resume() {
@@ -232,7 +216,7 @@ template <class T> class AsyncChannel {
                 return s.ready ? std::move(s.value) : s.state->takeAfterWake();
             }
 
-          private:
+        private:
             struct CancelOnStop {
                 State* state;
                 void operator()() const { state->terminate(false); }

@@ -8,7 +8,7 @@
 namespace tavrelo {
 
 class ContinuousClock {
-  public:
+public:
     virtual ~ContinuousClock() = default;
     /// Time since an arbitrary fixed origin; never decreases. Thread-safe.
     virtual std::chrono::nanoseconds now() const = 0;
@@ -16,7 +16,7 @@ class ContinuousClock {
 
 /// The system's boot-time clock (CLOCK_BOOTTIME), which counts suspended time.
 class BootClock final : public ContinuousClock {
-  public:
+public:
     std::chrono::nanoseconds now() const override;
 };
 

@@ -42,17 +42,15 @@ template <class F> using CallResult = typename TaskValue<std::invoke_result_t<F&
 
 /// A value or an exception, set once on one thread and taken on another.
 template <class R> class Outcome {
-  public:
+public:
     template <class... A> void set(A&&... value) { state_.template emplace<1>(std::forward<A>(value)...); }
     void fail(std::exception_ptr error) { state_.template emplace<2>(std::move(error)); }
     R take() {
-        if (state_.index() == 2)
-            std::rethrow_exception(std::get<2>(state_));
-        if constexpr (!std::is_void_v<R>)
-            return std::move(std::get<1>(state_));
+        if (state_.index() == 2) std::rethrow_exception(std::get<2>(state_));
+        if constexpr (!std::is_void_v<R>) return std::move(std::get<1>(state_));
     }
 
-  private:
+private:
     using Stored = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
     std::variant<std::monostate, Stored, std::exception_ptr> state_;
 };
@@ -90,7 +88,7 @@ template <class F> QCoro::Task<void> runJob(std::shared_ptr<Job<F>> job) {
 /// Awaitable: hands `fn` to `dispatch` (which must run the given function on
 /// the target thread, later) and resumes on the awaiting thread with the result.
 template <class F, class Dispatch> class HandoffAwaiter {
-  public:
+public:
     HandoffAwaiter(F fn, Dispatch dispatch)
         : job_(std::make_shared<Job<F>>(std::move(fn))), dispatch_(std::move(dispatch)) {}
 
@@ -102,7 +100,7 @@ template <class F, class Dispatch> class HandoffAwaiter {
     }
     CallResult<F> await_resume() { return job_->outcome.take(); }
 
-  private:
+private:
     std::shared_ptr<Job<F>> job_;
     Dispatch dispatch_;
 };

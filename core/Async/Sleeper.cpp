@@ -8,12 +8,10 @@ namespace tavrelo {
 
 void Wakeup::ring(bool slept) {
     std::lock_guard lock(mutex_);
-    if (rung_)
-        return;
+    if (rung_) return;
     rung_ = true;
     slept_ = slept;
-    if (waiter_)
-        home_->resume(waiter_);
+    if (waiter_) home_->resume(waiter_);
 }
 
 bool Wakeup::hasRung() const {
@@ -23,21 +21,19 @@ bool Wakeup::hasRung() const {
 
 bool Wakeup::arm(std::coroutine_handle<> waiter) {
     std::lock_guard lock(mutex_);
-    if (rung_)
-        return false;
+    if (rung_) return false;
     waiter_ = waiter;
     home_ = ThreadInbox::current();
     return true;
 }
 
 class Wakeup::Awaiter {
-  public:
+public:
     Awaiter(Wakeup& wakeup, std::stop_token stop) : wakeup_(&wakeup), stop_(std::move(stop)) {}
 
     bool await_ready() const { return wakeup_->hasRung(); }
     bool await_suspend(std::coroutine_handle<> waiter) {
-        if (!wakeup_->arm(waiter))
-            return false;
+        if (!wakeup_->arm(waiter)) return false;
         // Runs at once when the stop was already requested; the ring then
         // posts the resumption, which cannot run before this returns.
         wakeup_->onStop_ = std::make_unique<std::stop_callback<RingOnStop>>(stop_, RingOnStop{wakeup_});
@@ -49,7 +45,7 @@ class Wakeup::Awaiter {
         return wakeup_->slept_;
     }
 
-  private:
+private:
     Wakeup* wakeup_;
     std::stop_token stop_;
 };
@@ -61,8 +57,7 @@ QCoro::Task<bool> Wakeup::wait(std::stop_token stop) {
 
 QCoro::Task<bool> TimerSleeper::sleep(std::chrono::nanoseconds duration, std::stop_token stop) {
     using std::chrono::milliseconds;
-    if (stop.stop_requested())
-        co_return false;
+    if (stop.stop_requested()) co_return false;
     // Never wake early: round up, and split what one Qt timer cannot hold.
     constexpr milliseconds longestTimer(INT_MAX);
     for (auto left = std::chrono::ceil<milliseconds>(duration); left > milliseconds::zero();) {
@@ -75,8 +70,7 @@ QCoro::Task<bool> TimerSleeper::sleep(std::chrono::nanoseconds duration, std::st
         QObject::connect(&timer, &QTimer::timeout, [wakeup] { wakeup->ring(true); });
         timer.start(step);
         const bool slept = co_await wakeup->wait(stop);
-        if (!slept)
-            co_return false;
+        if (!slept) co_return false;
     }
     co_return true;
 }

@@ -15,7 +15,7 @@
 namespace tavrelo {
 
 class Sleeper {
-  public:
+public:
     virtual ~Sleeper() = default;
     /// Suspends the calling coroutine for `duration` and resumes it on its own
     /// thread: true when the full time passed, false when `stop` was requested
@@ -28,14 +28,14 @@ class Sleeper {
 /// time, which stands still while the computer is suspended: a sleep spanning
 /// a suspension ends that much later.)
 class TimerSleeper final : public Sleeper {
-  public:
+public:
     QCoro::Task<bool> sleep(std::chrono::nanoseconds duration, std::stop_token stop = {}) override;
 };
 
 /// One sleep's alarm, the building block of sleepers: rung once, with true
 /// when the time has come or false when the sleep was stopped. Thread-safe.
 class Wakeup {
-  public:
+public:
     /// The first ring counts; later ones are ignored.
     void ring(bool slept);
     bool hasRung() const;
@@ -43,7 +43,7 @@ class Wakeup {
     /// has); a stop request rings it with false. Gives what it was rung with.
     QCoro::Task<bool> wait(std::stop_token stop);
 
-  private:
+private:
     class Awaiter;
     struct RingOnStop {
         Wakeup* wakeup;

@@ -38,8 +38,7 @@ ThreadInbox::~ThreadInbox() {
 void ThreadInbox::post(std::function<void()> fn) {
     detail::handOff(
         [this](std::function<void()> entry) {
-            if (anchor_->object)
-                QMetaObject::invokeMethod(anchor_->object, std::move(entry), Qt::QueuedConnection);
+            if (anchor_->object) QMetaObject::invokeMethod(anchor_->object, std::move(entry), Qt::QueuedConnection);
         },
         std::move(fn));
 }
@@ -50,8 +49,7 @@ void ThreadInbox::close(Anchor& anchor, bool deleteNow) {
         std::lock_guard lock(handoffMutex());
         std::swap(object, anchor.object);
     }
-    if (!object)
-        return;
+    if (!object) return;
     if (deleteNow && object->thread() == QThread::currentThread())
         delete object;
     else

@@ -23,7 +23,7 @@ class QThread;
 namespace tavrelo {
 
 class ThreadInbox {
-  public:
+public:
     /// The inbox of the calling thread, created on first use. The thread must
     /// run a Qt event loop for anything posted to it to run.
     static std::shared_ptr<ThreadInbox> current();
@@ -41,7 +41,7 @@ class ThreadInbox {
         post([coroutine] { coroutine.resume(); });
     }
 
-  private:
+private:
     /// The object on the thread that events are posted to; null once the
     /// thread has finished or the inbox is gone.
     struct Anchor {

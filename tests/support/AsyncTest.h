@@ -51,12 +51,9 @@ template <class T> QCoro::Task<void> complete(QCoro::Task<T> task, std::shared_p
 template <class T> T runUntilDone(QCoro::Task<T> task, std::chrono::milliseconds limit = hangLimit) {
     auto out = std::make_shared<detail::Finished<T>>();
     detail::complete(std::move(task), out);
-    if (!runUntil([&] { return out->done; }, limit))
-        throw std::runtime_error("the task did not finish");
-    if (out->error)
-        std::rethrow_exception(out->error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*out->value);
+    if (!runUntil([&] { return out->done; }, limit)) throw std::runtime_error("the task did not finish");
+    if (out->error) std::rethrow_exception(out->error);
+    if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
 
 } // namespace tavrelo::test

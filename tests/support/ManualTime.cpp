@@ -14,16 +14,15 @@ void ManualClock::advance(std::chrono::nanoseconds by) {
     {
         std::lock_guard lock(mutex_);
         now_ += by;
-        auto notDue = std::stable_partition(sleeps_.begin(), sleeps_.end(),
-                                            [&](const Sleep& s) { return s.deadline <= now_; });
+        auto notDue =
+            std::stable_partition(sleeps_.begin(), sleeps_.end(), [&](const Sleep& s) { return s.deadline <= now_; });
         due.assign(sleeps_.begin(), notDue);
         sleeps_.erase(sleeps_.begin(), notDue);
     }
     std::sort(due.begin(), due.end(), [](const Sleep& a, const Sleep& b) {
         return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
     });
-    for (const Sleep& s : due)
-        s.wakeup->ring(true);
+    for (const Sleep& s : due) s.wakeup->ring(true);
 }
 
 std::size_t ManualClock::sleeping() const {
@@ -32,8 +31,7 @@ std::size_t ManualClock::sleeping() const {
 }
 
 std::shared_ptr<Wakeup> ManualClock::beginSleep(std::chrono::nanoseconds duration) {
-    if (duration <= std::chrono::nanoseconds::zero())
-        return nullptr;
+    if (duration <= std::chrono::nanoseconds::zero()) return nullptr;
     std::lock_guard lock(mutex_);
     auto wakeup = std::make_shared<Wakeup>();
     sleeps_.push_back({now_ + duration, nextOrder_++, wakeup});
@@ -41,11 +39,9 @@ std::shared_ptr<Wakeup> ManualClock::beginSleep(std::chrono::nanoseconds duratio
 }
 
 QCoro::Task<bool> ManualSleeper::sleep(std::chrono::nanoseconds duration, std::stop_token stop) {
-    if (stop.stop_requested())
-        co_return false;
+    if (stop.stop_requested()) co_return false;
     auto wakeup = clock_.beginSleep(duration);
-    if (!wakeup)
-        co_return true;
+    if (!wakeup) co_return true;
     co_return co_await wakeup->wait(std::move(stop));
 }
 

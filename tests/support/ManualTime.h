@@ -22,7 +22,7 @@
 namespace tavrelo::test {
 
 class ManualClock final : public ContinuousClock {
-  public:
+public:
     explicit ManualClock(std::chrono::nanoseconds start = std::chrono::hours(1)) : now_(start) {}
 
     std::chrono::nanoseconds now() const override;
@@ -31,7 +31,7 @@ class ManualClock final : public ContinuousClock {
     /// Sleeps begun on this clock that have not been woken or stopped.
     std::size_t sleeping() const;
 
-  private:
+private:
     friend class ManualSleeper;
     struct Sleep {
         std::chrono::nanoseconds deadline;
@@ -48,11 +48,11 @@ class ManualClock final : public ContinuousClock {
 };
 
 class ManualSleeper final : public Sleeper {
-  public:
+public:
     explicit ManualSleeper(ManualClock& clock) : clock_(clock) {}
     QCoro::Task<bool> sleep(std::chrono::nanoseconds duration, std::stop_token stop = {}) override;
 
-  private:
+private:
     ManualClock& clock_;
 };
 

@@ -21,16 +21,14 @@ QThread* mainThread() {
 
 /// A small actor whose calls record what they see.
 class Probe : public Actor {
-  public:
-    explicit Probe(std::atomic<QThread*>* destroyedOn = nullptr)
-        : Actor("test.probe"), destroyedOn_(destroyedOn) {
+public:
+    explicit Probe(std::atomic<QThread*>* destroyedOn = nullptr) : Actor("test.probe"), destroyedOn_(destroyedOn) {
         auto [sender, receiver] = AsyncChannel<int>::make(Buffering::unbounded());
         gateSender_.emplace(sender);
         gate_.emplace(std::move(receiver));
     }
     ~Probe() override {
-        if (destroyedOn_)
-            destroyedOn_->store(QThread::currentThread());
+        if (destroyedOn_) destroyedOn_->store(QThread::currentThread());
     }
 
     QCoro::Task<QThread*> bodyThread() {
@@ -41,8 +39,7 @@ class Probe : public Actor {
     QCoro::Task<void> section(int id) {
         return call([this, id] {
             maxInside_ = std::max(maxInside_, ++inside_);
-            for (int i = 0; i < 200; ++i)
-                QThread::yieldCurrentThread();
+            for (int i = 0; i < 200; ++i) QThread::yieldCurrentThread();
             order_.push_back(id);
             --inside_;
         });
@@ -95,7 +92,7 @@ class Probe : public Actor {
         return call([this] { return std::pair{maxInside_, order_}; });
     }
 
-  private:
+private:
     static QCoro::Task<void> holdWhileWaiting(std::shared_ptr<Probe> self,
                                               std::shared_ptr<AsyncChannel<int>::Receiver> release) {
         co_await release->next();
@@ -136,10 +133,8 @@ TEST(Actor, ACallFromAnotherActorResumesOnThatActorsThread) {
 
 QCoro::Task<void> runSections(std::shared_ptr<Probe> probe, int first, int count) {
     std::vector<QCoro::Task<void>> started;
-    for (int id = first; id < first + count; ++id)
-        started.push_back(probe->section(id));
-    for (auto& task : started)
-        co_await task;
+    for (int id = first; id < first + count; ++id) started.push_back(probe->section(id));
+    for (auto& task : started) co_await task;
 }
 
 TEST(Actor, SynchronousSectionsRunOneAtATimeInTheOrderEachCallerMadeThem) {
@@ -154,8 +149,7 @@ TEST(Actor, SynchronousSectionsRunOneAtATimeInTheOrderEachCallerMadeThem) {
     EXPECT_EQ(maxInside, 1);
     ASSERT_EQ(order.size(), 100u);
     std::vector<int> fromMain, fromActor;
-    for (int id : order)
-        (id < 1000 ? fromMain : fromActor).push_back(id);
+    for (int id : order) (id < 1000 ? fromMain : fromActor).push_back(id);
     EXPECT_TRUE(std::is_sorted(fromMain.begin(), fromMain.end()));
     EXPECT_TRUE(std::is_sorted(fromActor.begin(), fromActor.end()));
     EXPECT_EQ(fromMain.size(), 50u);

@@ -23,8 +23,7 @@ QCoro::Task<std::vector<int>> drain(Channel::Receiver& receiver, bool* alwaysOnM
     std::vector<int> got;
     while (auto value = co_await receiver.next()) {
         got.push_back(*value);
-        if (alwaysOnMain && QThread::currentThread() != QCoreApplication::instance()->thread())
-            *alwaysOnMain = false;
+        if (alwaysOnMain && QThread::currentThread() != QCoreApplication::instance()->thread()) *alwaysOnMain = false;
     }
     co_return got;
 }
@@ -32,8 +31,7 @@ QCoro::Task<std::vector<int>> drain(Channel::Receiver& receiver, bool* alwaysOnM
 TEST(AsyncChannel, DeliversInOrderFromAnotherThreadAndResumesTheConsumerOnItsOwn) {
     auto [sender, receiver] = Channel::make(Buffering::unbounded());
     std::thread producer([sender = sender] {
-        for (int i = 0; i < 1000; ++i)
-            sender.send(i);
+        for (int i = 0; i < 1000; ++i) sender.send(i);
         sender.finish();
     });
     bool alwaysOnMain = true;
@@ -63,8 +61,7 @@ TEST(AsyncChannel, BufferingKeepsWhatThePolicySays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto [sender, receiver] = Channel::make(c.buffering);
-        for (int i = 0; i < c.sent; ++i)
-            EXPECT_TRUE(sender.send(i));
+        for (int i = 0; i < c.sent; ++i) EXPECT_TRUE(sender.send(i));
         sender.finish();
         EXPECT_EQ(test::runUntilDone(drain(receiver)), c.received);
     }

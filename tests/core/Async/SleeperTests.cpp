@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 using test::ManualClock;
 using test::ManualSleeper;
 
-QCoro::Task<void> sleepAndNote(Sleeper& sleeper, std::chrono::nanoseconds d, char name,
-                               std::vector<char>& woken, std::stop_token stop = {}) {
+QCoro::Task<void> sleepAndNote(Sleeper& sleeper, std::chrono::nanoseconds d, char name, std::vector<char>& woken,
+                               std::stop_token stop = {}) {
     const bool slept = co_await sleeper.sleep(d, stop);
     woken.push_back(slept ? name : '-');
 }
@@ -111,8 +111,7 @@ TEST(Sleeper, ZeroDurationsPassAndStoppedSleepsFailWithoutWaiting) {
         for (Sleeper* sleeper : std::vector<Sleeper*>{&manual, &timer}) {
             SCOPED_TRACE(std::string(c.name) + (sleeper == &timer ? " (timer)" : " (manual)"));
             std::stop_source stop;
-            if (c.stopFirst)
-                stop.request_stop();
+            if (c.stopFirst) stop.request_stop();
             auto task = sleeper->sleep(c.duration, stop.get_token());
             EXPECT_TRUE(task.isReady());
             EXPECT_EQ(test::runUntilDone(std::move(task)), c.expected);
