@@ -3,6 +3,9 @@
 // domain. Access goes through two small interfaces so that everything above
 // them also runs over an in-memory store.
 
+#include "Foundation/Expected.h"
+#include "Platform/DefaultsDomain.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,9 +70,11 @@ public:
     /// No value: absent. A number: non-zero is true. Text: true when its lower-case
     /// form is "1", "true" or "yes", else false. Anything else: absent.
     virtual std::optional<bool> boolean(const std::string& key) const = 0;
-    /// An absent text removes the key.
-    virtual void set(const std::optional<std::string>& value, const std::string& key) = 0;
-    virtual void set(bool value, const std::string& key) = 0;
+    /// An absent text removes the key. A failed write leaves the key as it was
+    /// and says why (the settings file may not be writable).
+    virtual Expected<void, DefaultsWriteError> set(const std::optional<std::string>& value,
+                                                   const std::string& key) = 0;
+    virtual Expected<void, DefaultsWriteError> set(bool value, const std::string& key) = 0;
 };
 
 /// True only when the path exists and is a folder.

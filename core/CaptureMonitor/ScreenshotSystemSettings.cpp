@@ -37,14 +37,17 @@ bool ScreenshotSystemSettings::showsFloatingThumbnail() const {
     return store_->boolean(keys::thumbnail).value_or(true);
 }
 
-void ScreenshotSystemSettings::setShowsFloatingThumbnail(bool shows) { store_->set(shows, keys::thumbnail); }
+ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::setShowsFloatingThumbnail(bool shows) {
+    return store_->set(shows, keys::thumbnail);
+}
 
-void ScreenshotSystemSettings::saveScreenshots(const std::string& folder) {
-    const std::string path = paths::standardizedPath(folder);
-    store_->set(std::optional<std::string>(path), keys::location);
-    store_->set(std::optional<std::string>(path), keys::screenshotLocation);
-    store_->set(std::optional<std::string>("file"), keys::target);
-    store_->set(std::optional<std::string>("file"), keys::screenshotTarget);
+ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::saveScreenshots(const std::string& folder) {
+    const std::optional<std::string> path = paths::standardizedPath(folder);
+    const std::optional<std::string> file = "file";
+    for (const auto& [value, key] : {std::pair{&path, keys::location}, std::pair{&path, keys::screenshotLocation},
+                                     std::pair{&file, keys::target}, std::pair{&file, keys::screenshotTarget}})
+        if (auto written = store_->set(*value, key); !written) return written;
+    return {};
 }
 
 ScreenshotPreferenceValue ScreenshotSystemSettings::currentValue(const std::string& key) const {
@@ -86,23 +89,26 @@ std::vector<SystemSettingChange> ScreenshotSystemSettings::plannedChanges(const 
     };
 }
 
-ScreenshotSettingsBackup ScreenshotSystemSettings::apply(const std::string& folder, bool instantEditor) {
+Expected<ScreenshotSettingsBackup, DefaultsWriteError> ScreenshotSystemSettings::apply(const std::string& folder,
+                                                                                     bool instantEditor) {
     ScreenshotSettingsBackup before = backup();
-    saveScreenshots(folder);
-    store_->set(!instantEditor, keys::thumbnail);
+    if (auto saved = saveScreenshots(folder); !saved) return unexpected(saved.error());
+    if (auto written = store_->set(!instantEditor, keys::thumbnail); !written) return unexpected(written.error());
     return before;
 }
 
-void ScreenshotSystemSettings::restore(const ScreenshotSettingsBackup& backup) {
+ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::restore(const ScreenshotSettingsBackup& backup) {
+    WriteResult first;
     for (const auto& key : managedKeys()) {
         auto it = backup.values.find(key);
-        if (it != backup.values.end() && it->second.stringValue())
-            store_->set(std::optional<std::string>(*it->second.stringValue()), key);
-        else if (it != backup.values.end() && it->second.boolValue())
-            store_->set(*it->second.boolValue(), key);
-        else
-            store_->set(std::optional<std::string>(), key);
+        const ScreenshotPreferenceValue value =
+            it != backup.values.end() ? it->second : ScreenshotPreferenceValue::absent();
+        std::optional<std::string> text; // absent removes the key
+        if (const std::string* s = value.stringValue()) text = *s;
+        WriteResult written = value.boolValue() ? store_->set(*value.boolValue(), key) : store_->set(text, key);
+        if (!written && first) first = std::move(written);
     }
+    return first;
 }
 
 } // namespace tavrelo

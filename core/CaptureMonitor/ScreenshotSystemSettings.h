@@ -39,19 +39,27 @@ public:
 
     static const std::vector<std::string>& managedKeys();
 
+    using WriteResult = Expected<void, DefaultsWriteError>;
+
     /// Absent counts as shown.
     bool showsFloatingThumbnail() const;
-    void setShowsFloatingThumbnail(bool shows);
-    /// Writes the standardised path under both location keys and "file" under both target keys.
-    void saveScreenshots(const std::string& folder);
+    WriteResult setShowsFloatingThumbnail(bool shows);
+    /// Writes the standardised path under both location keys and "file" under both
+    /// target keys, in that order; stops at the first write that fails.
+    WriteResult saveScreenshots(const std::string& folder);
 
     ScreenshotSettingsBackup backup() const;
     /// Exactly three rows: location, target, thumbnail. Writes nothing.
     std::vector<SystemSettingChange> plannedChanges(const std::string& folder, bool instantEditor) const;
-    /// Writes all three settings and returns the backup taken before the first write.
-    ScreenshotSettingsBackup apply(const std::string& folder, bool instantEditor);
-    /// Puts every managed key back as the backup holds it; missing or absent entries remove the key.
-    void restore(const ScreenshotSettingsBackup& backup);
+    /// Writes all three settings and returns the backup taken before the first
+    /// write. Stops at the first write that fails: the keys written before it
+    /// keep their new values, so a caller that may need to undo them keeps a
+    /// backup() of its own from before the call (the application stores one first).
+    Expected<ScreenshotSettingsBackup, DefaultsWriteError> apply(const std::string& folder, bool instantEditor);
+    /// Puts every managed key back as the backup holds it; missing or absent
+    /// entries remove the key. Every key is tried even after a failed write, so
+    /// as much as possible is put back; the first failure is returned.
+    WriteResult restore(const ScreenshotSettingsBackup& backup);
 
     const ScreenshotLocationResolver& resolver() const { return resolver_; }
 

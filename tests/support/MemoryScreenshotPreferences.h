@@ -1,12 +1,14 @@
 #pragma once
 // An in-memory screenshot settings store holding text, Booleans and numbers,
-// with the same reading rules as the real store.
+// with the same reading rules as the real store; writes to chosen keys can be
+// made to fail.
 
 #include "CaptureMonitor/ScreenshotLocation.h"
+#include "CaptureMonitor/SystemScreenshotPreferences.h"
 
-#include <QString>
-
+#include <cerrno>
 #include <map>
+#include <set>
 #include <variant>
 
 namespace tavrelo::test {
@@ -26,18 +28,26 @@ public:
         if (it == values.end()) return std::nullopt;
         if (auto* b = std::get_if<bool>(&it->second)) return *b;
         if (auto* d = std::get_if<double>(&it->second)) return *d != 0;
-        const QString lower = QString::fromStdString(std::get<std::string>(it->second)).toLower();
-        return lower == "1" || lower == "true" || lower == "yes";
+        return screenshotTextIsTrue(std::get<std::string>(it->second));
     }
-    void set(const std::optional<std::string>& value, const std::string& key) override {
+    Expected<void, DefaultsWriteError> set(const std::optional<std::string>& value, const std::string& key) override {
+        if (failingKeys.count(key)) return unexpected(writeFailure());
         ++writes;
         if (value) values[key] = *value;
         else values.erase(key);
+        return {};
     }
-    void set(bool value, const std::string& key) override {
+    Expected<void, DefaultsWriteError> set(bool value, const std::string& key) override {
+        if (failingKeys.count(key)) return unexpected(writeFailure());
         ++writes;
         values[key] = value;
+        return {};
     }
+    static DefaultsWriteError writeFailure() {
+        return DefaultsWriteError{DefaultsWriteError::Cause::notWritable, ENOSPC, "test"};
+    }
+    /// Writes to these keys fail as on a full disk and change nothing.
+    std::set<std::string> failingKeys;
     int writes = 0;
 };
 

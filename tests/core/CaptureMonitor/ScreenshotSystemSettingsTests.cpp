@@ -1,4 +1,5 @@
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
+#include "Preferences/AppPreferences.h"
 #include "support/MemoryScreenshotPreferences.h"
 #include "support/TempDir.h"
 
@@ -19,20 +20,20 @@ TEST(ScreenshotSystemSettings, RestoreReturnsEveryKeyToItsTypeAndValue) {
     const auto original = prefs.values;
     ScreenshotSystemSettings settings(prefs, "/home/ada");
 
-    const ScreenshotSettingsBackup backup = settings.apply("/home/ada/Pictures/Shots", true);
+    const ScreenshotSettingsBackup backup = *settings.apply("/home/ada/Pictures/Shots", true);
     EXPECT_EQ(backup.values.at("show-thumbnail"), Value::string("yes"));
     EXPECT_EQ(backup.values.at("target"), Value::boolean(false));
     EXPECT_EQ(backup.values.at("location"), Value::absent());
     EXPECT_NE(prefs.values, original);
 
-    settings.restore(backup);
+    ASSERT_TRUE(settings.restore(backup).hasValue());
     EXPECT_EQ(prefs.values, original);
 }
 
 TEST(ScreenshotSystemSettings, ApplyWritesAllFourKeysAndTheThumbnail) {
     MemoryScreenshotPreferences prefs;
     ScreenshotSystemSettings settings(prefs, "/home/ada");
-    settings.apply("/home/ada/./Pictures/../Shots/", true);
+    ASSERT_TRUE(settings.apply("/home/ada/./Pictures/../Shots/", true).hasValue());
     EXPECT_EQ(prefs.string("location"), "/home/ada/Shots");
     EXPECT_EQ(prefs.string("location-screenshot"), "/home/ada/Shots");
     EXPECT_EQ(prefs.string("target"), "file");
@@ -48,12 +49,47 @@ TEST(ScreenshotSystemSettings, EmptyOrAbsentBackupRemovesAllFiveKeys) {
     ASSERT_EQ(none.values.size(), 5u);
     for (const auto& [key, value] : none.values) EXPECT_TRUE(value.isAbsent()) << key;
     for (const auto& backup : {none, ScreenshotSettingsBackup{}}) {
-        settings.apply("/x", false);
+        ASSERT_TRUE(settings.apply("/x", false).hasValue());
         prefs.values["other"] = true;
-        settings.restore(backup);
+        ASSERT_TRUE(settings.restore(backup).hasValue());
         EXPECT_EQ(prefs.values.size(), 1u);
         EXPECT_TRUE(prefs.values.count("other"));
     }
+}
+
+TEST(ScreenshotSystemSettings, ApplyStopsAtTheFirstFailedWriteAndSaysSo) {
+    MemoryScreenshotPreferences prefs;
+    prefs.failingKeys = {"target"};
+    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    auto applied = settings.apply("/home/ada/Shots", true);
+    ASSERT_FALSE(applied.hasValue());
+    EXPECT_EQ(applied.error(), MemoryScreenshotPreferences::writeFailure());
+    EXPECT_EQ(prefs.string("location"), "/home/ada/Shots");
+    EXPECT_EQ(prefs.string("location-screenshot"), "/home/ada/Shots");
+    for (const char* key : {"target", "target-screenshot", "show-thumbnail"})
+        EXPECT_FALSE(prefs.values.count(key)) << key << " written after the failure";
+
+    prefs.failingKeys = {"show-thumbnail"};
+    EXPECT_FALSE(settings.setShowsFloatingThumbnail(false).hasValue());
+    EXPECT_TRUE(settings.showsFloatingThumbnail());
+}
+
+TEST(ScreenshotSystemSettings, RestoreTriesEveryKeyAndReportsTheFirstFailure) {
+    MemoryScreenshotPreferences prefs;
+    prefs.values = {{"location", std::string("/old")}, {"show-thumbnail", false}};
+    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    const ScreenshotSettingsBackup backup = settings.backup();
+    ASSERT_TRUE(settings.apply("/new", true).hasValue());
+
+    prefs.failingKeys = {"location-screenshot", "target"};
+    auto restored = settings.restore(backup);
+    ASSERT_FALSE(restored.hasValue());
+    EXPECT_EQ(restored.error(), MemoryScreenshotPreferences::writeFailure());
+    EXPECT_EQ(prefs.string("location"), "/old");
+    EXPECT_EQ(prefs.boolean("show-thumbnail"), false);
+    EXPECT_FALSE(prefs.values.count("target-screenshot"));
+    EXPECT_EQ(prefs.string("location-screenshot"), "/new") << "the failed key keeps its value";
+    EXPECT_EQ(prefs.string("target"), "file");
 }
 
 TEST(ScreenshotSystemSettings, ThumbnailReadsAsBoolean) {
@@ -126,6 +162,13 @@ TEST(ScreenshotSettingsBackupJson, EncodesSortedAndRoundTrips) {
                      R"("show-thumbnail":{"bool":{"_0":false}},"target":{"string":{"_0":"file"}},)"
                      R"("target-screenshot":{"absent":{}}}})");
     EXPECT_EQ(decodeJsonText<ScreenshotSettingsBackup>(*text), backup);
+
+    AppPreferences preferences;
+    preferences.systemScreenshotBackup = backup;
+    const auto stored = encodeRecord(preferences);
+    ASSERT_TRUE(stored.hasValue());
+    EXPECT_NE(stored->find(R"("systemScreenshotBackup":)" + *text), std::string::npos) << *stored;
+    EXPECT_EQ(decodeJsonText<AppPreferences>(*stored)->systemScreenshotBackup, backup);
 }
 
 TEST(ScreenshotSettingsBackupJson, RejectsMalformedValues) {
