@@ -69,7 +69,8 @@ int copyContents(int from, int to) {
 }
 
 bool sameFolder(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return paths::realpathOr(a) == paths::realpathOr(b);
@@ -90,9 +91,9 @@ std::string FileRoutingService::candidateName(std::string_view fileName, int att
     return paths::appendComponent(folder, AtomicFileWriter::numberedName(fileName, std::max(attempt, 0)));
 }
 
-Expected<std::string, RoutingError> FileRoutingService::copyVerified(
-    const std::string& source, const std::string& destinationFolder,
-    std::optional<std::uint64_t> expectedFileNumber) const {
+Expected<std::string, RoutingError>
+FileRoutingService::copyVerified(const std::string& source, const std::string& destinationFolder,
+                                 std::optional<std::uint64_t> expectedFileNumber) const {
     using enum RoutingError;
 
     struct stat folder {};

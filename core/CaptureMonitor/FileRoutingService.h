@@ -71,8 +71,7 @@ public:
     /// accepted is never copied out. The copy counts only when the source is not
     /// empty and the copy has its size. Every failure removes the temporary file;
     /// the source is never changed.
-    Expected<std::string, RoutingError> copyVerified(const std::string& source,
-                                                     const std::string& destinationFolder,
+    Expected<std::string, RoutingError> copyVerified(const std::string& source, const std::string& destinationFolder,
                                                      std::optional<std::uint64_t> expectedFileNumber = {}) const;
 
     /// The path tried at `attempt`: the name itself below 1, else stem-N.ext.

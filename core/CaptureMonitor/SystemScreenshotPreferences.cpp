@@ -41,8 +41,8 @@ std::optional<bool> SystemScreenshotPreferences::boolean(const std::string& key)
     return std::nullopt;
 }
 
-Expected<void, DefaultsWriteError> SystemScreenshotPreferences::synchronizedAfter(
-    Expected<void, DefaultsWriteError> written) {
+Expected<void, DefaultsWriteError>
+SystemScreenshotPreferences::synchronizedAfter(Expected<void, DefaultsWriteError> written) {
     defaults_->synchronize();
     return written;
 }

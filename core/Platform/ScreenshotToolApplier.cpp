@@ -5,7 +5,8 @@
 namespace tavrelo {
 
 void NoOpScreenshotToolApplier::applyChangedSettings() {
-    qCInfo(Log::app(), "Screenshot settings saved; no screenshot tool on this system reads them, so none was restarted");
+    qCInfo(Log::app(),
+           "Screenshot settings saved; no screenshot tool on this system reads them, so none was restarted");
 }
 
 } // namespace tavrelo

@@ -49,8 +49,10 @@ int dump(const SystemScreenshotPreferences& preferences) {
 
 int printPlan(const std::vector<SystemSettingChange>& rows) {
     for (const auto& row : rows) {
-        const Json line{{"setting", rawValue(row.setting)},  {"key", row.key},
-                        {"current", row.current.toJson()},   {"new", row.newValue.toJson()},
+        const Json line{{"setting", rawValue(row.setting)},
+                        {"key", row.key},
+                        {"current", row.current.toJson()},
+                        {"new", row.newValue.toJson()},
                         {"isChange", row.isChange}};
         if (const int rc = printJsonLine(line)) return rc;
     }
@@ -94,8 +96,8 @@ int restore(ScreenshotSystemSettings& settings) {
     if (auto restored = settings.restore(*backup); !restored)
         return fail("screenshot settings not all restored, backup kept: " + restored.error().description());
     preferences->update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
-    if (preferences->lastSaveError()) return fail("restored, but the backup was not dropped: " +
-                                                  *preferences->lastSaveError());
+    if (preferences->lastSaveError())
+        return fail("restored, but the backup was not dropped: " + *preferences->lastSaveError());
     NoOpScreenshotToolApplier().applyChangedSettings();
     return 0;
 }
@@ -107,9 +109,9 @@ int run(const tavctl::Args& args) {
     if (!takesFolder && verb != "dump" && verb != "restore") return tavctl::usageError(usage);
 
     std::string error;
-    const auto options = takesFolder ? tavctl::parseOptions({args.begin() + 1, args.end()}, {"folder"},
-                                                            {"instant-editor"}, error)
-                                     : tavctl::parseOptions({args.begin() + 1, args.end()}, {}, {}, error);
+    const auto options =
+        takesFolder ? tavctl::parseOptions({args.begin() + 1, args.end()}, {"folder"}, {"instant-editor"}, error)
+                    : tavctl::parseOptions({args.begin() + 1, args.end()}, {}, {}, error);
     if (!options) return tavctl::usageError(error);
     if (takesFolder && !options->value("folder")) return tavctl::usageError("--folder is required");
 

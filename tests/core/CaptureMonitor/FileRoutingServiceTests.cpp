@@ -61,15 +61,23 @@ TEST(FileRoutingService, EffectiveHandlingKeepsCopiesOnlyForADifferentDestinatio
         {"copy without destination", H::copyToDestination, std::nullopt, {H::keepInPlace, W::noDestinationConfigured}},
         {"move without destination", H::moveToDestination, std::nullopt, {H::keepInPlace, W::noDestinationConfigured}},
         {"source folder itself", H::copyToDestination, shots, {H::keepInPlace, W::destinationIsSourceFolder}},
-        {"source folder with trailing slash and dot", H::moveToDestination, shots + "/./",
+        {"source folder with trailing slash and dot",
+         H::moveToDestination,
+         shots + "/./",
          {H::keepInPlace, W::destinationIsSourceFolder}},
-        {"source folder through a link", H::moveToDestination, dir.path() + "/ShotsLink",
+        {"source folder through a link",
+         H::moveToDestination,
+         dir.path() + "/ShotsLink",
          {H::keepInPlace, W::destinationIsSourceFolder}},
-        {"sibling differing in letter case is another folder", H::copyToDestination, lowerShots,
+        {"sibling differing in letter case is another folder",
+         H::copyToDestination,
+         lowerShots,
          {H::copyToDestination, std::nullopt}},
         {"other folder, copy", H::copyToDestination, elsewhere, {H::copyToDestination, std::nullopt}},
         {"other folder, move", H::moveToDestination, elsewhere, {H::moveToDestination, std::nullopt}},
-        {"missing destination differing in case", H::moveToDestination, dir.path() + "/SHOTS",
+        {"missing destination differing in case",
+         H::moveToDestination,
+         dir.path() + "/SHOTS",
          {H::moveToDestination, std::nullopt}},
     };
     for (const auto& c : cases)
@@ -85,9 +93,12 @@ TEST(FileRoutingService, EffectiveHandlingKeepsCopiesOnlyForADifferentDestinatio
 
 TEST(FileRoutingService, CandidateNamesNumberBeforeTheLastExtension) {
     const std::vector<std::tuple<std::string, int, std::string>> cases = {
-        {"shot.png", 0, "/d/shot.png"},        {"shot.png", -3, "/d/shot.png"},
-        {"shot.png", 1, "/d/shot-1.png"},      {"shot.png", 999, "/d/shot-999.png"},
-        {"archive.tar.gz", 1, "/d/archive.tar-1.gz"}, {"README", 1, "/d/README-1"},
+        {"shot.png", 0, "/d/shot.png"},
+        {"shot.png", -3, "/d/shot.png"},
+        {"shot.png", 1, "/d/shot-1.png"},
+        {"shot.png", 999, "/d/shot-999.png"},
+        {"archive.tar.gz", 1, "/d/archive.tar-1.gz"},
+        {"README", 1, "/d/README-1"},
     };
     for (const auto& [name, attempt, expected] : cases)
         EXPECT_EQ(FileRoutingService::candidateName(name, attempt, "/d"), expected) << name << " " << attempt;
@@ -233,8 +244,8 @@ TEST(FileRoutingService, ASourceThatIsNoLongerTheAcceptedFileIsNeverCopied) {
     // Swapped for a link to a private file after acceptance.
     ASSERT_EQ(::unlink(accepted.c_str()), 0);
     ASSERT_EQ(::symlink(secret.c_str(), accepted.c_str()), 0);
-    for (const std::optional<std::uint64_t>& expected : {std::optional<std::uint64_t>(acceptedInode),
-                                                         std::optional<std::uint64_t>()}) {
+    for (const std::optional<std::uint64_t>& expected :
+         {std::optional<std::uint64_t>(acceptedInode), std::optional<std::uint64_t>()}) {
         auto copied = FileRoutingService().copyVerified(accepted, f.destination, expected);
         ASSERT_FALSE(copied.hasValue());
         EXPECT_EQ(copied.error(), RoutingError::copyVerificationFailed);

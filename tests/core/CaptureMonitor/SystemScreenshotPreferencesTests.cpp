@@ -64,8 +64,8 @@ TEST(SystemScreenshotPreferences, SynchronisesBeforeEveryRead) {
         DefaultsDomain::Dictionary{{"target", DefaultsValue::fromString("clipboard")}});
     const SystemScreenshotPreferences prefs(domain);
     EXPECT_EQ(prefs.string("target"), "clipboard");
-    domain->replaceFromOutside({{"target", DefaultsValue::fromString("preview")},
-                                {"show-thumbnail", DefaultsValue::fromInteger(0)}});
+    domain->replaceFromOutside(
+        {{"target", DefaultsValue::fromString("preview")}, {"show-thumbnail", DefaultsValue::fromInteger(0)}});
     EXPECT_EQ(prefs.string("target"), "preview");
     EXPECT_EQ(prefs.boolean("show-thumbnail"), false);
 }
