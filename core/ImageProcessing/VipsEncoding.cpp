@@ -1,0 +1,62 @@
+#include "ImageProcessing/VipsEncoding.h"
+
+#include "ImageProcessing/ConversionOptions.h"
+#include "ImageProcessing/JpegSegments.h"
+#include "ImageProcessing/VipsRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tavrelo {
+
+using vips::VImage;
+
+int vipsQuality(double quality) {
+    return std::clamp(static_cast<int>(std::round(clampedQuality(quality) * 100)), 1, 100);
+}
+
+std::string vipsSaveToBuffer(const VImage& image, ImageFormat format, std::optional<int> quality) {
+    auto options = VImage::option();
+    if (quality && supportsQuality(format)) options->set("Q", *quality);
+    VipsBlob* blob = nullptr;
+    switch (format) {
+    case ImageFormat::png: blob = image.pngsave_buffer(options); break;
+    case ImageFormat::jpeg: blob = image.jpegsave_buffer(options); break;
+    case ImageFormat::webp: blob = image.webpsave_buffer(options); break;
+    case ImageFormat::heic:
+        blob = image.heifsave_buffer(options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
+        break;
+    case ImageFormat::tiff: blob = image.tiffsave_buffer(options); break;
+    }
+    std::unique_ptr<VipsBlob, void (*)(VipsBlob*)> owner(blob, [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
+    size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    if (!data || size == 0) throw vips::VError("saver gave no bytes");
+    return std::string(static_cast<const char*>(data), size);
+}
+
+VImage withoutSourceMetadata(const VImage& image) {
+    VImage copy = image.copy();
+    for (const char* field : {VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME})
+        if (copy.get_typeof(field) != 0) copy.remove(field);
+    return copy;
+}
+
+Expected<std::string, ConversionError> encodeWithVips(const VImage& image, ImageFormat format,
+                                                      std::optional<int> quality) {
+    try {
+        std::string bytes = vipsSaveToBuffer(withoutSourceMetadata(image), format, quality);
+        if (format == ImageFormat::jpeg) {
+            auto cleaned = jpeg::withMetadataSegments(bytes, {});
+            if (!cleaned) return unexpected(ConversionError::encodingFailed());
+            bytes = std::move(*cleaned);
+        }
+        return bytes;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return unexpected(ConversionError::encodingFailed());
+    }
+}
+
+} // namespace tavrelo
