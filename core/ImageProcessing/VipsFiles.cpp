@@ -1,0 +1,51 @@
+#include "ImageProcessing/VipsFiles.h"
+
+#include "ImageProcessing/VipsRuntime.h"
+
+namespace tavrelo {
+
+using vips::VImage;
+
+namespace {
+
+void requireRuntime() {
+    if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
+}
+
+void requireAcceptedLoader(const VImage& image) {
+    if (image.get_typeof("vips-loader") == 0 || !VipsRuntime::isAllowedLoader(image.get_string("vips-loader")))
+        throw vips::VError("not an accepted image format");
+}
+
+} // namespace
+
+VImage openImageHeader(const std::string& path) {
+    requireRuntime();
+    VImage image = VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "",
+                                           VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    requireAcceptedLoader(image);
+    return image;
+}
+
+VImage thumbnailOfFile(const std::string& path, int maxSide) {
+    requireRuntime();
+    VImage image = VImage::thumbnail_source(vips::VSource::new_from_file(path.c_str()), maxSide,
+                                            VImage::option()->set("height", maxSide)->set("size", VIPS_SIZE_DOWN));
+    return image;
+}
+
+int orientationOf(const VImage& image) {
+    if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return 1;
+    const int value = image.get_int(VIPS_META_ORIENTATION);
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+std::optional<std::string> blobField(const VImage& image, const char* field) {
+    if (image.get_typeof(field) == 0) return std::nullopt;
+    size_t size = 0;
+    const void* data = image.get_blob(field, &size);
+    if (!data || size == 0) return std::nullopt;
+    return std::string(static_cast<const char*>(data), size);
+}
+
+} // namespace tavrelo

@@ -1,0 +1,37 @@
+#pragma once
+// Opening image files with libvips, the one way every decoder here does it.
+//
+// Files are opened through a file source, never by handing the name to
+// libvips' name parser: that would read "shot[page=2].png" as options and a
+// trailing "[...]" of a real file name as anything at all. Only the accepted
+// loaders (VipsRuntime) are used. All functions throw vips::VError, and call
+// VipsRuntime::ensureInitialized() themselves.
+
+#include <vips/vips8>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavrelo {
+
+/// The image's header: lazy (no pixel decoded), sequential access, first page.
+/// Throws when the file cannot be opened, or when it would go through a loader
+/// that is not accepted.
+vips::VImage openImageHeader(const std::string& path);
+
+/// The first page decoded with its longer side at most `maxSide` pixels
+/// (never enlarged), shrunk while loading where the format allows, turned
+/// upright by its EXIF orientation. Lazy until its pixels are read.
+vips::VImage thumbnailOfFile(const std::string& path, int maxSide);
+
+/// The image's EXIF orientation 1...8; 1 when absent or out of range.
+int orientationOf(const vips::VImage& image);
+
+/// The bytes of a blob field ("exif-data", "iptc-data", "icc-profile-data"), if any.
+std::optional<std::string> blobField(const vips::VImage& image, const char* field);
+
+/// Width × height without overflow.
+inline std::int64_t pixelCount(std::int64_t width, std::int64_t height) { return width * height; }
+
+} // namespace tavrelo

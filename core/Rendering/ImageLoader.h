@@ -1,0 +1,34 @@
+#pragma once
+// Decodes image files for display and editing: upright (EXIF orientation
+// applied), first page only, and bounded thumbnails.
+//
+// Every file here comes from outside (the watched folder, a drop), so the
+// same limits as conversion apply before any pixel is decoded: only the
+// accepted loaders, and at most NativeImageEngine::maximumPixelCount pixels
+// by the header, so a small file declaring 50,000 × 50,000 pixels is
+// unreadable rather than a memory bomb.
+
+#include "Foundation/Expected.h"
+
+#include <QImage>
+
+#include <vips/vips8>
+
+#include <optional>
+#include <string>
+
+namespace tavrelo {
+
+enum class ImageLoadError { unreadable };
+
+struct ImageLoader {
+    static Expected<QImage, ImageLoadError> loadImage(const std::string& path);
+    /// The same, as a libvips image with its pixels in memory.
+    static Expected<vips::VImage, ImageLoadError> loadVipsImage(const std::string& path);
+
+    /// Upright, longer side at most `maxPixelSize` (never enlarged); nothing
+    /// for a file that cannot be decoded or exceeds the pixel limit.
+    static std::optional<QImage> thumbnail(const std::string& path, int maxPixelSize);
+};
+
+} // namespace tavrelo

@@ -1,0 +1,249 @@
+#include "ImageProcessing/NativeImageEngine.h"
+
+#include "ImageProcessing/JpegSegments.h"
+#include "ImageProcessing/VipsRuntime.h"
+
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <libexif/exif-data.h>
+
+#include <filesystem>
+
+using namespace tavrelo;
+using vips::VImage;
+
+namespace {
+
+ConversionOptions options(ImageFormat format, ResizeMode resize = ResizeMode::none(),
+                          MetadataPolicy metadata = MetadataPolicy::strip) {
+    return {format, 0.85, false, resize, false, metadata, RGBAColor{0, 0, 1, 1}, ""};
+}
+
+class NativeImageEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(VipsRuntime::ensureInitialized()); }
+    static const NativeImageEngine& engine() {
+        static const NativeImageEngine e(ImageCodecCapabilities::current());
+        return e;
+    }
+    test::TempDir dir;
+};
+
+TEST(NativeImageEngineTargetSize, Table) {
+    struct Case {
+        Size source;
+        ResizeMode resize;
+        bool upscale;
+        Size target;
+    };
+    const std::vector<Case> cases = {
+        {{10, 5}, ResizeMode::maxWidth(5), false, {5, 3}},
+        {{3, 1}, ResizeMode::maxWidth(1), false, {1, 1}},
+        {{40, 30}, ResizeMode::fit(0, 0), false, {1, 1}},
+        {{800, 600}, ResizeMode::maxWidth(1000), false, {800, 600}},
+        {{800, 600}, ResizeMode::maxWidth(1000), true, {1000, 750}},
+        {{3000, 4000}, ResizeMode::maxWidth(1000), false, {1000, 1333}},
+        {{4000, 3000}, ResizeMode::maxHeight(-5), false, {1, 1}},
+        {{4000, 3000}, ResizeMode::fit(1000, 1000), false, {1000, 750}},
+        {{4000, 3000}, ResizeMode::fit(2000, 300), false, {400, 300}},
+        {{4000, 3000}, ResizeMode::none(), true, {4000, 3000}},
+    };
+    for (const auto& c : cases) {
+        const Size t = NativeImageEngine::targetSize(c.source, c.resize, c.upscale);
+        EXPECT_EQ(t, c.target) << c.source.width << "x" << c.source.height << " -> " << t.width << "x" << t.height;
+    }
+}
+
+TEST(NativeImageEngineFormats, WebPIsAlwaysOfferedOthersOnlyWhereEncodable) {
+    const NativeImageEngine none(ImageCodecCapabilities{{ImageFormat::png}, {}});
+    EXPECT_EQ(none.supportedOutputFormats(), std::set<ImageFormat>{ImageFormat::webp});
+    EXPECT_EQ(none.supportedInputFormats(), std::set<ImageFormat>{ImageFormat::png});
+    const NativeImageEngine some(ImageCodecCapabilities{{}, {ImageFormat::jpeg, ImageFormat::tiff}});
+    EXPECT_EQ(some.supportedOutputFormats(), (std::set<ImageFormat>{ImageFormat::jpeg, ImageFormat::webp, ImageFormat::tiff}));
+    EXPECT_EQ(some.encode("/nonexistent.png", options(ImageFormat::png)).error(),
+              ConversionError::unsupportedOutputFormat(ImageFormat::png));
+}
+
+TEST_F(NativeImageEngineTest, OrientationSixPhotoComesOutUprightAtTheTargetWidth) {
+    // Left half white, right half black as stored; orientation 6 turns it a
+    // quarter clockwise, so the white half ends on top.
+    VImage stored = test::solid(400, 300, {0, 0, 0}).insert(test::solid(200, 300, {255, 255, 255}), 0, 0);
+    stored.set(VIPS_META_ORIENTATION, 6);
+    const std::string source = dir.file("photo.jpg");
+    stored.jpegsave(source.c_str());
+
+    const auto result = engine().convert(source, options(ImageFormat::jpeg, ResizeMode::maxWidth(100)),
+                                         dir.file("out.jpg"));
+    ASSERT_TRUE(result.hasValue()) << describe(result.error());
+    EXPECT_EQ(result->outputPixelSize, (Size{100, 133}));
+    const VImage out = VImage::new_from_file(result->output.c_str());
+    EXPECT_EQ(out.width(), 100);
+    EXPECT_EQ(out.height(), 133);
+    EXPECT_GT(test::pixelAt(out, 50, 10)[0], 200) << "top is the white half";
+    EXPECT_LT(test::pixelAt(out, 50, 120)[0], 50);
+    EXPECT_TRUE(out.get_typeof(VIPS_META_ORIENTATION) == 0 || out.get_int(VIPS_META_ORIENTATION) == 1);
+    EXPECT_EQ(result->inputByteCount, static_cast<std::int64_t>(std::filesystem::file_size(source)));
+    EXPECT_EQ(result->outputByteCount, static_cast<std::int64_t>(std::filesystem::file_size(result->output)));
+}
+
+TEST_F(NativeImageEngineTest, JpegFlattensTransparencyOntoTheBackgroundAndLeavesOpaqueImagesAlone) {
+    const std::string transparent = dir.file("clear.png");
+    test::solid(8, 8, {255, 0, 0, 0}).pngsave(transparent.c_str());
+    const std::string opaque = dir.file("opaque.png");
+    test::solid(8, 8, {0, 200, 0}).pngsave(opaque.c_str());
+    for (const auto& [path, expected] : std::vector<std::pair<std::string, std::vector<double>>>{
+             {transparent, {0, 0, 255}}, {opaque, {0, 200, 0}}}) {
+        const auto encoded = engine().encode(path, options(ImageFormat::jpeg));
+        ASSERT_TRUE(encoded.hasValue()) << path;
+        const VImage out = VImage::new_from_buffer(encoded->data, "");
+        EXPECT_EQ(out.bands(), 3);
+        const auto px = test::pixelAt(out, 4, 4);
+        for (int b = 0; b < 3; ++b) EXPECT_NEAR(px[b], expected[b], 4) << path << " band " << b;
+    }
+    const auto png = engine().encode(transparent, options(ImageFormat::png));
+    ASSERT_TRUE(png.hasValue());
+    EXPECT_EQ(test::pixelAt(VImage::new_from_buffer(png->data, ""), 1, 1)[3], 0) << "PNG keeps the transparency";
+}
+
+TEST_F(NativeImageEngineTest, FailureTable) {
+    const std::string good = dir.file("good.png");
+    test::solid(20, 10, {1, 2, 3}).pngsave(good.c_str());
+    const std::string text = dir.write("text.png", "this is not an image");
+    const std::string empty = dir.write("empty.png", "");
+    const std::string ppm = dir.write("pixels.png", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+    const std::string huge = test::pngDeclaring(dir.file("huge.png"), 20001, 15000);
+    const std::string wide = test::pngDeclaring(dir.file("wide.png"), 16384, 1);
+    struct Case {
+        const char* name;
+        std::string source;
+        ConversionOptions opts;
+        ConversionError error;
+    };
+    auto enlarged = options(ImageFormat::png, ResizeMode::maxWidth(1'000'000));
+    enlarged.allowUpscaling = true;
+    auto webpEnlarged = options(ImageFormat::webp, ResizeMode::maxWidth(16384));
+    webpEnlarged.allowUpscaling = true;
+    const std::vector<Case> cases = {
+        {"text named .png", text, options(ImageFormat::png), ConversionError::unreadableInput()},
+        {"empty", empty, options(ImageFormat::png), ConversionError::unreadableInput()},
+        {"missing", dir.file("missing.png"), options(ImageFormat::png), ConversionError::unreadableInput()},
+        {"refused loader", ppm, options(ImageFormat::png), ConversionError::unreadableInput()},
+        {"header over the pixel limit", huge, options(ImageFormat::png), ConversionError::imageTooLarge()},
+        {"target over the pixel limit", good, enlarged, ConversionError::imageTooLarge()},
+        {"webp source too wide", wide, options(ImageFormat::webp),
+         ConversionError::dimensionsExceedFormatLimit(ImageFormat::webp)},
+        {"webp target too wide", good, webpEnlarged, ConversionError::dimensionsExceedFormatLimit(ImageFormat::webp)},
+    };
+    for (const auto& c : cases) {
+        const auto result = engine().encode(c.source, c.opts);
+        ASSERT_FALSE(result.hasValue()) << c.name;
+        EXPECT_EQ(result.error(), c.error) << c.name << ": " << describe(result.error());
+    }
+}
+
+TEST_F(NativeImageEngineTest, CancelledBeforeStartAndUnwritableDestinationsLeaveEverythingAsItWas) {
+    const std::string source = dir.file("shot.png");
+    test::solid(20, 10, {1, 2, 3}).pngsave(source.c_str());
+    const std::string before = test::readFile(source);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(engine().convert(source, options(ImageFormat::png), dir.file("a.png"), stop.get_token()).error(),
+              ConversionError::cancelled());
+    EXPECT_EQ(engine().convert(source, options(ImageFormat::png), dir.file("missing/a.png")).error(),
+              ConversionError::destinationNotWritable());
+    EXPECT_EQ(test::readFile(source), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(NativeImageEngineTest, ConvertNeverReplacesAFileAndNamesWithBracketsAreFileNames) {
+    const std::string source = dir.file("shot[page=1].png");
+    test::solid(20, 10, {1, 2, 3}).pngsave(source.c_str());
+    const auto first = engine().convert(source, options(ImageFormat::png), source);
+    ASSERT_TRUE(first.hasValue()) << describe(first.error());
+    EXPECT_EQ(first->output, dir.file("shot[page=1]-1.png"));
+    EXPECT_EQ(VImage::new_from_file(first->output.c_str()).width(), 20);
+}
+
+std::unique_ptr<ExifData, void (*)(ExifData*)> parseExif(const std::string& blob) {
+    return {exif_data_new_from_data(reinterpret_cast<const unsigned char*>(blob.data()),
+                                    static_cast<unsigned>(blob.size())),
+            exif_data_unref};
+}
+
+TEST_F(NativeImageEngineTest, JpegMetadataPreserveKeepsGpsAndIptcDropsDimensionsAndStripKeepsOnlyTheProfile) {
+    VImage image = test::solid(64, 48, {90, 120, 150});
+    const std::string icc = test::srgbProfile();
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, icc.data(), icc.size());
+    VipsBlob* blob = image.jpegsave_buffer();
+    size_t size = 0;
+    const auto* data = static_cast<const char*>(vips_blob_get(blob, &size));
+    std::string plain(data, size);
+    vips_area_unref(VIPS_AREA(blob));
+    const auto source = jpeg::withMetadataSegments(
+        plain, {test::exifBlock(1, 4032, 3024), test::iptcBlock("harbour at dusk")});
+    ASSERT_TRUE(source);
+    const std::string path = dir.write("camera.jpg", *source);
+
+    const auto kept = engine().encode(path, options(ImageFormat::jpeg, ResizeMode::maxWidth(32), MetadataPolicy::preserve));
+    ASSERT_TRUE(kept.hasValue()) << describe(kept.error());
+    const auto keptSegments = jpeg::readMetadataSegments(kept->data);
+    ASSERT_TRUE(keptSegments.exif);
+    const auto exif = parseExif(*keptSegments.exif);
+    EXPECT_NE(exif_content_get_entry(exif->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE)), nullptr);
+    EXPECT_EQ(exif_content_get_entry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_X_DIMENSION), nullptr);
+    EXPECT_EQ(exif_content_get_entry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_Y_DIMENSION), nullptr);
+    ExifEntry* orientation = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    ASSERT_NE(orientation, nullptr);
+    EXPECT_EQ(exif_get_short(orientation->data, exif_data_get_byte_order(exif.get())), 1);
+    ASSERT_TRUE(keptSegments.iptc);
+    EXPECT_NE(keptSegments.iptc->find("harbour at dusk"), std::string::npos);
+    EXPECT_TRUE(VImage::new_from_buffer(kept->data, "").get_typeof(VIPS_META_ICC_NAME) != 0);
+
+    const auto stripped = engine().encode(path, options(ImageFormat::jpeg, ResizeMode::maxWidth(32)));
+    ASSERT_TRUE(stripped.hasValue());
+    const auto strippedSegments = jpeg::readMetadataSegments(stripped->data);
+    EXPECT_FALSE(strippedSegments.exif);
+    EXPECT_FALSE(strippedSegments.iptc);
+    EXPECT_EQ(stripped->data.find("harbour at dusk"), std::string::npos);
+    EXPECT_TRUE(VImage::new_from_buffer(stripped->data, "").get_typeof(VIPS_META_ICC_NAME) != 0)
+        << "the colour profile is the image's own, kept with strip too";
+}
+
+TEST_F(NativeImageEngineTest, WebPWarningsComeColourFirstThenMetadata) {
+    struct Case {
+        const char* name;
+        std::string profile;
+        MetadataPolicy metadata;
+        std::vector<ConversionWarning> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"P3, preserve", test::displayP3Profile(), MetadataPolicy::preserve,
+         {ConversionWarning::colorProfileConvertedToSRGB, ConversionWarning::metadataNotPreserved}},
+        {"P3, strip", test::displayP3Profile(), MetadataPolicy::strip, {ConversionWarning::colorProfileConvertedToSRGB}},
+        {"sRGB, strip", test::srgbProfile(), MetadataPolicy::strip, {}},
+        {"untagged, preserve", "", MetadataPolicy::preserve, {ConversionWarning::metadataNotPreserved}},
+    };
+    for (const auto& c : cases) {
+        VImage image = test::solid(16, 16, {255, 0, 0});
+        if (!c.profile.empty())
+            vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, c.profile.data(), c.profile.size());
+        const std::string path = dir.file(std::string(c.name) + ".png");
+        image.pngsave(path.c_str());
+        const auto encoded = engine().encode(path, options(ImageFormat::webp, ResizeMode::none(), c.metadata));
+        ASSERT_TRUE(encoded.hasValue()) << c.name;
+        EXPECT_EQ(encoded->warnings, c.warnings) << c.name;
+        const VImage out = VImage::new_from_buffer(encoded->data, "");
+        const auto red = test::pixelAt(out, 8, 8);
+        if (c.profile == test::displayP3Profile()) {
+            EXPECT_GT(red[0], 250) << c.name << ": P3 red is more saturated than sRGB can show";
+            EXPECT_LT(red[1], 40) << c.name;
+        } else {
+            EXPECT_NEAR(red[0], 255, 3) << c.name;
+            EXPECT_NEAR(red[1], 0, 3) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "Rendering/ImageExporter.h"
+
+#include "ImageProcessing/AtomicFileWriter.h"
+#include "ImageProcessing/VipsRuntime.h"
+
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace tavrelo;
+using vips::VImage;
+
+namespace {
+
+class ImageExporterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(VipsRuntime::ensureInitialized()); }
+    test::TempDir dir;
+};
+
+QImage halfTransparent() {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) image.setPixel(x, y, qRgba(255, 0, 0, 255));
+    return image;
+}
+
+TEST_F(ImageExporterTest, EncodeTable) {
+    struct Case {
+        ImageFormat format;
+        QImage image;
+        int bands;
+        std::vector<double> clearPixel; ///< at (6, 4)
+    };
+    QImage opaque(8, 8, QImage::Format_RGB32);
+    opaque.fill(qRgb(0, 0, 200));
+    const std::vector<Case> cases = {
+        {ImageFormat::jpeg, halfTransparent(), 3, {255, 255, 255}},
+        {ImageFormat::png, halfTransparent(), 4, {0, 0, 0, 0}},
+        {ImageFormat::tiff, halfTransparent(), 4, {0, 0, 0, 0}},
+        {ImageFormat::jpeg, opaque, 3, {0, 0, 200}},
+        // Lossy WebP may store any colour under alpha 0: only the alpha counts there.
+        {ImageFormat::webp, halfTransparent(), 4, {-1, -1, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = ImageExporter::encode(c.image, c.format, 0.9);
+        ASSERT_TRUE(bytes.hasValue()) << rawValue(c.format);
+        const VImage back = VImage::new_from_buffer(*bytes, "");
+        EXPECT_EQ(back.bands(), c.bands) << rawValue(c.format);
+        const auto px = test::pixelAt(back, 6, 4);
+        for (std::size_t b = 0; b < c.clearPixel.size(); ++b) {
+            if (c.clearPixel[b] < 0) continue;
+            EXPECT_NEAR(px[b], c.clearPixel[b], 6) << rawValue(c.format) << " band " << b;
+        }
+        EXPECT_NEAR(test::pixelAt(back, 1, 4)[0], c.image.hasAlphaChannel() ? 255 : 0, 6) << rawValue(c.format);
+    }
+}
+
+TEST_F(ImageExporterTest, QualityIsClampedForLossyFormatsAndIgnoredOtherwise) {
+    EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::jpeg, 1.7), 1.0);
+    EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::heic, -0.2), 0.0);
+    EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::webp, 0.9), 0.9);
+    EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::png, 0.5), std::nullopt);
+    EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::tiff, 0.5), std::nullopt);
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) noise.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x * y) % 256));
+    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::jpeg, 1.7), *ImageExporter::encode(noise, ImageFormat::jpeg, 1));
+    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::jpeg, -0.2), *ImageExporter::encode(noise, ImageFormat::jpeg, 0));
+    EXPECT_NE(*ImageExporter::encode(noise, ImageFormat::jpeg, 0), *ImageExporter::encode(noise, ImageFormat::jpeg, 1));
+    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::png, 0), *ImageExporter::encode(noise, ImageFormat::png, 1));
+}
+
+TEST(ImageExporterFlatten, TheBackgroundAlphaScalesItsColour) {
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    const VImage clear = test::solid(2, 2, {9, 9, 9, 0});
+    const auto full = ImageExporter::flattenAlpha(clear, RGBAColor{1, 0.5, 0, 1});
+    const auto half = ImageExporter::flattenAlpha(clear, RGBAColor{1, 0.5, 0, 0.5});
+    ASSERT_TRUE(full && half);
+    EXPECT_EQ(full->bands(), 3);
+    EXPECT_EQ(test::pixelAt(*full, 0, 0), (std::vector<double>{255, 128, 0}));
+    EXPECT_EQ(test::pixelAt(*half, 0, 0), (std::vector<double>{128, 64, 0}));
+    const auto grey = ImageExporter::flattenAlpha(VImage::black(2, 2, VImage::option()->set("bands", 2)).cast(VIPS_FORMAT_UCHAR),
+                                                  RGBAColor{0, 0, 1, 1});
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(test::pixelAt(*grey, 0, 0), (std::vector<double>{0, 0, 255}));
+}
+
+std::vector<std::string> temporaryFilesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (AtomicFileWriter::isTemporaryName(e.path().filename().string())) out.push_back(e.path());
+    return out;
+}
+
+TEST_F(ImageExporterTest, OverwriteReplacesInPlaceKeepingTheModeAndNewNameNeverReplaces) {
+    const std::string shot = dir.write("shot.png", "old");
+    ::chmod(shot.c_str(), 0640);
+    const auto replaced = ImageExporter::write("new", shot, true);
+    ASSERT_TRUE(replaced.hasValue());
+    EXPECT_EQ(*replaced, shot);
+    EXPECT_EQ(test::readFile(shot), "new");
+    struct stat st {};
+    ::stat(shot.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+
+    const auto beside = ImageExporter::write("newer", shot, false);
+    ASSERT_TRUE(beside.hasValue());
+    EXPECT_EQ(*beside, dir.file("shot-1.png"));
+    EXPECT_EQ(test::readFile(shot), "new");
+    EXPECT_EQ(test::readFile(*beside), "newer");
+
+    for (bool overwrite : {true, false})
+        EXPECT_EQ(ImageExporter::write("x", dir.file("missing/shot.png"), overwrite).error(),
+                  ImageExportError::writeFailed());
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// Small image files made in the test: colour profiles, EXIF and IPTC blocks,
+// and files whose header promises more than they hold.
+
+#include <vips/vips8>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrelo::test {
+
+/// An ICC profile: sRGB, or Display P3 primaries with the sRGB tone curve (lcms2).
+std::string srgbProfile();
+std::string displayP3Profile();
+
+/// A PNG with a real header of the given size and a few bytes of pixel data:
+/// tiny on disk, impossible to decode in full. Returns its path.
+std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint32_t height);
+
+/// An EXIF block ("Exif\0\0" first) with orientation, pixel dimensions, a
+/// camera make and a GPS latitude.
+std::string exifBlock(int orientation, int pixelWidth, int pixelHeight);
+
+/// An APP13 payload holding one IPTC caption record.
+std::string iptcBlock(const std::string& caption);
+
+/// Solid colour image (sRGB, 8-bit), `bands` 3 or 4.
+vips::VImage solid(int width, int height, const std::vector<double>& pixel);
+
+/// The pixel at (x, y) as doubles.
+std::vector<double> pixelAt(const vips::VImage& image, int x, int y);
+
+} // namespace tavrelo::test
