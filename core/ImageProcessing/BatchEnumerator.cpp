@@ -1,0 +1,169 @@
+#include "ImageProcessing/BatchEnumerator.h"
+
+#include "Foundation/Hash.h"
+#include "Foundation/Paths.h"
+#include "Foundation/Text.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace tavrelo {
+
+namespace fs = std::filesystem;
+
+std::size_t hashValue(const BatchInputItem& item) {
+    return hashFields(item.id, item.url, item.relativeDirectory, item.byteCount, item.typeIdentifier);
+}
+
+namespace {
+
+/// The identity two paths share when they reach the same file.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+class Walk {
+public:
+    Walk(bool recursive, int limit) : recursive_(recursive), limit_(limit) {}
+
+    /// False once the limit stopped the walk.
+    bool chosen(const std::string& path) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) return folder(path);
+        return candidate(path, "");
+    }
+
+    BatchEnumeration result() && { return std::move(out_); }
+
+private:
+    bool folder(const std::string& chosen) {
+        std::string asChosen = chosen;
+        while (asChosen.size() > 1 && asChosen.back() == '/') asChosen.pop_back();
+        const std::string name = paths::lastComponent(asChosen);
+        const std::string canonical = paths::resolvingSymlinks(paths::standardizedPath(chosen));
+        std::error_code ec;
+        if (recursive_) {
+            fs::recursive_directory_iterator it(chosen, fs::directory_options::skip_permission_denied, ec);
+            for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                // Hidden folders are not entered and hidden files not listed.
+                if (paths::isDotName(it->path().filename().string())) {
+                    it.disable_recursion_pending();
+                    continue;
+                }
+                if (!element(it->path().string(), name, canonical)) return false;
+            }
+        } else {
+            fs::directory_iterator it(chosen, fs::directory_options::skip_permission_denied, ec);
+            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                if (paths::isDotName(it->path().filename().string())) continue;
+                if (!element(it->path().string(), name, canonical)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool element(const std::string& path, const std::string& folderName, const std::string& folderCanonical) {
+        const std::string parent =
+            paths::resolvingSymlinks(paths::standardizedPath(paths::deletingLastComponent(path)));
+        std::string sub;
+        if (parent.compare(0, folderCanonical.size(), folderCanonical) == 0) {
+            sub = parent.substr(folderCanonical.size());
+            const auto first = sub.find_first_not_of('/');
+            const auto last = sub.find_last_not_of('/');
+            sub = first == std::string::npos ? "" : sub.substr(first, last - first + 1);
+        }
+        return candidate(path, sub.empty() ? folderName : folderName + "/" + sub);
+    }
+
+    bool candidate(const std::string& path, const std::string& relativeDirectory) {
+        if (static_cast<int>(out_.items.size()) >= limit_) {
+            out_.truncated = true;
+            return false;
+        }
+        struct stat st {};
+        // A file name that is not UTF-8 cannot travel in the program's records.
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !isValidUtf8(path)) return true;
+        if (paths::isDotName(paths::lastComponent(path))) return true;
+        const auto type = BatchEnumerator::imageTypeIdentifier(path);
+        if (!type) {
+            ++out_.skippedCount;
+            return true;
+        }
+        if (!firstSighting(path)) return true;
+        out_.items.push_back({Uuid::random(), path, relativeDirectory, static_cast<std::int64_t>(st.st_size), type});
+        return true;
+    }
+
+    bool firstSighting(const std::string& path) {
+        const std::string real = paths::realpathOr(path);
+        struct stat st {};
+        if (::stat(real.c_str(), &st) == 0) return seen_.insert({st.st_dev, st.st_ino}).second;
+        return seenPaths_.insert(paths::standardizedPath(path)).second;
+    }
+
+    bool recursive_;
+    int limit_;
+    BatchEnumeration out_;
+    std::set<FileIdentity> seen_;
+    std::set<std::string> seenPaths_;
+};
+
+} // namespace
+
+std::optional<std::string> BatchEnumerator::imageTypeIdentifier(const std::string& path) {
+    static const std::map<QString, std::string> identifiers = {
+        {"image/png", "public.png"},         {"image/jpeg", "public.jpeg"},
+        {"image/heic", "public.heic"},       {"image/heif", "public.heif"},
+        {"image/tiff", "public.tiff"},       {"image/gif", "com.compuserve.gif"},
+        {"image/webp", "org.webmproject.webp"}, {"image/bmp", "com.microsoft.bmp"},
+        {"image/svg+xml", "public.svg-image"}, {"image/avif", "public.avif"},
+    };
+    const QMimeDatabase db;
+    const QMimeType mime = db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
+    if (!mime.isValid() || mime.isDefault() || mime.inherits("application/pdf")) return std::nullopt;
+    auto isImage = [](const QString& name) { return name.startsWith("image/"); };
+    const QStringList ancestors = mime.allAncestors();
+    if (!isImage(mime.name()) && std::none_of(ancestors.begin(), ancestors.end(), isImage)) return std::nullopt;
+    // The MIME database files .heic under image/heif; the extension tells them apart.
+    if (mime.name() == "image/heif" && QFileInfo(QString::fromStdString(path)).suffix().compare("heic", Qt::CaseInsensitive) == 0)
+        return std::string("public.heic");
+    const auto known = identifiers.find(mime.name());
+    return known != identifiers.end() ? known->second : std::string("public.image");
+}
+
+void BatchEnumerator::sortByPath(std::vector<BatchInputItem>& items) {
+    // The user's language decides the order, as in a file browser; the C
+    // locale has no collation of its own (Qt then compares code units and
+    // ignores numeric mode), so it falls back to the root English order.
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&collator](const BatchInputItem& a, const BatchInputItem& b) {
+        const QString pa = QString::fromStdString(a.url), pb = QString::fromStdString(b.url);
+        const int order = collator.compare(pa, pb);
+        if (order != 0) return order < 0;
+        return pa < pb;
+    });
+}
+
+BatchEnumeration BatchEnumerator::enumerate(const std::vector<std::string>& chosen, bool recursive, int limit) {
+    Walk walk(recursive, limit);
+    for (const auto& path : chosen)
+        if (!walk.chosen(path)) break;
+    BatchEnumeration out = std::move(walk).result();
+    sortByPath(out.items);
+    return out;
+}
+
+} // namespace tavrelo

@@ -1,0 +1,132 @@
+#include "ImageProcessing/BatchEnumerator.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace tavrelo;
+
+namespace {
+
+struct Found {
+    std::string name; ///< path relative to the temp folder
+    std::string relativeDirectory;
+    friend bool operator==(const Found&, const Found&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Found& f) {
+        return os << f.name << " [" << f.relativeDirectory << "]";
+    }
+};
+
+std::vector<Found> found(const test::TempDir& dir, const BatchEnumeration& e) {
+    std::vector<Found> out;
+    for (const auto& item : e.items) out.push_back({item.url.substr(dir.path().size() + 1), item.relativeDirectory});
+    return out;
+}
+
+class BatchEnumeratorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("Shots/a.png", "png bytes");
+        dir.write("Shots/b.JPG", "jpeg");
+        dir.write("Shots/2024/c.webp", "webp");
+        dir.write("Shots/2024/May/d.heic", "heic");
+        dir.write("Shots/.hidden.png", "dot");
+        dir.write("Shots/.tavrelo-0F1E.tmp", "temp");
+        dir.write("Shots/.cache/e.png", "inside a hidden folder");
+        dir.write("Shots/report.pdf", "pdf");
+        dir.write("Shots/notes.txt", "text");
+        dir.write("Shots/README", "no extension");
+    }
+    test::TempDir dir;
+};
+
+TEST_F(BatchEnumeratorTest, WalkTable) {
+    const auto deep = BatchEnumerator::enumerate({dir.file("Shots")}, true, 100);
+    EXPECT_EQ(found(dir, deep), (std::vector<Found>{{"Shots/2024/c.webp", "Shots/2024"},
+                                                    {"Shots/2024/May/d.heic", "Shots/2024/May"},
+                                                    {"Shots/a.png", "Shots"},
+                                                    {"Shots/b.JPG", "Shots"}}));
+    EXPECT_EQ(deep.skippedCount, 3) << "pdf, txt and the extensionless file";
+    EXPECT_FALSE(deep.truncated);
+
+    const auto flat = BatchEnumerator::enumerate({dir.file("Shots/")}, false, 100);
+    EXPECT_EQ(found(dir, flat), (std::vector<Found>{{"Shots/a.png", "Shots"}, {"Shots/b.JPG", "Shots"}}));
+    EXPECT_EQ(flat.skippedCount, 3);
+
+    const auto& item = deep.items[2];
+    EXPECT_EQ(item.byteCount, 9);
+    EXPECT_EQ(item.typeIdentifier, "public.png");
+    EXPECT_EQ(deep.items[0].typeIdentifier, "org.webmproject.webp");
+    EXPECT_EQ(deep.items[1].typeIdentifier, "public.heic");
+    EXPECT_EQ(deep.items[3].typeIdentifier, "public.jpeg");
+}
+
+TEST_F(BatchEnumeratorTest, TheSameFileIsTakenOnceByIdentityAndTheFirstMetSurvives) {
+    ASSERT_EQ(::symlink(dir.file("Shots/a.png").c_str(), dir.file("link.png").c_str()), 0);
+    ASSERT_EQ(::link(dir.file("Shots/b.JPG").c_str(), dir.file("hard.jpg").c_str()), 0);
+    const auto e = BatchEnumerator::enumerate(
+        {dir.file("Shots/a.png"), dir.file("Shots/a.png"), dir.file("link.png"), dir.file("hard.jpg"),
+         dir.file("Shots")},
+        false, 100);
+    EXPECT_EQ(found(dir, e), (std::vector<Found>{{"hard.jpg", ""}, {"Shots/a.png", ""}}));
+}
+
+TEST_F(BatchEnumeratorTest, NamesDifferingOnlyInLetterCaseAreTwoFiles) {
+    dir.write("Case/Img.png", "upper");
+    dir.write("Case/img.png", "lower");
+    const auto e = BatchEnumerator::enumerate({dir.file("Case")}, true, 100);
+    ASSERT_EQ(e.items.size(), 2u);
+    EXPECT_EQ(found(dir, e), (std::vector<Found>{{"Case/Img.png", "Case"}, {"Case/img.png", "Case"}}))
+        << "equal ignoring case: ordered by exact text";
+}
+
+TEST_F(BatchEnumeratorTest, LimitTable) {
+    dir.write("Three/1.png", "");
+    dir.write("Three/2.png", "");
+    dir.write("Three/3.png", "");
+    dir.write("Two/1.png", "");
+    dir.write("Two/2.png", "");
+    struct Case {
+        std::vector<std::string> chosen;
+        int limit;
+        std::size_t items;
+        bool truncated;
+    };
+    const std::vector<Case> cases = {
+        {{dir.file("Three")}, 2, 2, true},
+        {{dir.file("Two")}, 2, 2, false},
+        {{dir.file("Two")}, 0, 0, true},
+        {{dir.file("Shots/notes.txt")}, 0, 0, true},
+        {{}, 0, 0, false},
+        {{dir.file("Two"), dir.file("Three")}, 3, 3, true},
+    };
+    for (const auto& c : cases) {
+        const auto e = BatchEnumerator::enumerate(c.chosen, true, c.limit);
+        EXPECT_EQ(e.items.size(), c.items) << c.limit;
+        EXPECT_EQ(e.truncated, c.truncated) << c.limit;
+    }
+    EXPECT_EQ(BatchEnumerator::enumerate({}, true, 10), BatchEnumeration{});
+}
+
+TEST_F(BatchEnumeratorTest, DigitsSortByValue) {
+    for (const char* name : {"img10.png", "img2.png", "IMG3.png", "img1.png"}) dir.write(std::string("N/") + name, "");
+    const auto e = BatchEnumerator::enumerate({dir.file("N")}, false, 100);
+    EXPECT_EQ(found(dir, e), (std::vector<Found>{{"N/img1.png", "N"}, {"N/img2.png", "N"}, {"N/IMG3.png", "N"},
+                                                 {"N/img10.png", "N"}}));
+}
+
+TEST_F(BatchEnumeratorTest, ImageTypeTable) {
+    const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
+        {"a.png", "public.png"},          {"a.jpeg", "public.jpeg"},        {"a.tif", "public.tiff"},
+        {"a.gif", "com.compuserve.gif"},  {"a.bmp", "com.microsoft.bmp"},   {"a.svg", "public.svg-image"},
+        {"a.pdf", std::nullopt},          {"a.txt", std::nullopt},          {"a", std::nullopt},
+        {"a.heif", "public.heif"},
+    };
+    for (const auto& [name, id] : cases) EXPECT_EQ(BatchEnumerator::imageTypeIdentifier(name), id) << name;
+}
+
+} // namespace
