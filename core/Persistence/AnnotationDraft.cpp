@@ -15,7 +15,8 @@ Json AnnotationDraft::toJson() const {
 }
 
 AnnotationDraft AnnotationDraft::decode(const JsonIn& in) {
-    return AnnotationDraft{in.get<AnnotationDocument>("document"), in.getOptional<AnnotationDocument>("exportedDocument")};
+    return AnnotationDraft{in.get<AnnotationDocument>("document"),
+                           in.getOptional<AnnotationDocument>("exportedDocument")};
 }
 
 } // namespace tavrelo

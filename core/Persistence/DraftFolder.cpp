@@ -32,7 +32,9 @@ ReadOutcome readDraft(const std::string& path) {
     return std::move(*draft);
 }
 
-void removeIgnoringFailure(const std::string& path) { ::unlink(path.c_str()); }
+void removeIgnoringFailure(const std::string& path) {
+    ::unlink(path.c_str());
+}
 
 } // namespace
 
@@ -56,7 +58,9 @@ Expected<void, PersistenceError> DraftFolder::save(const AnnotationDraft& draft,
     return writeJsonFile(file, draft.toJson());
 }
 
-void DraftFolder::remove(const Uuid& id) const { removeIgnoringFailure(fileFor(id)); }
+void DraftFolder::remove(const Uuid& id) const {
+    removeIgnoringFailure(fileFor(id));
+}
 
 void DraftFolder::prune(const std::unordered_set<Uuid>& keeping) const {
     std::error_code ec;

@@ -5,6 +5,8 @@
 #include "Persistence/FileContents.h"
 #include "Persistence/JsonFileWriting.h"
 
+#include <cerrno>
+
 namespace tavrelo {
 
 namespace HistoryIndexFile {
@@ -29,7 +31,9 @@ struct IndexFile {
 
 ReadResult read(const std::string& path) {
     auto bytes = readFileContents(path);
-    if (!bytes) return bytes.error() == ENOENT ? ReadResult(Missing{}) : ReadResult(Unreadable{});
+    // No file there: also when a folder on the way is missing or is a file.
+    if (!bytes)
+        return bytes.error() == ENOENT || bytes.error() == ENOTDIR ? ReadResult(Missing{}) : ReadResult(Unreadable{});
     auto index = decodeJsonText<IndexFile>(*bytes);
     if (!index) return Unreadable{};
     return std::move(index->records);

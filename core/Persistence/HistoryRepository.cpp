@@ -7,7 +7,7 @@ namespace tavrelo {
 static QCoro::Task<bool> askHistory(std::shared_ptr<HistoryRepository> history, FileFingerprint fingerprint) {
     try {
         auto known = co_await history->containsRecord(fingerprint);
-        co_return known && *known;
+        co_return known&&* known;
     } catch (...) {
         co_return false;
     }

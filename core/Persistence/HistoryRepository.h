@@ -17,8 +17,7 @@ namespace tavrelo {
 
 class HistoryRepository {
 public:
-    template <class T>
-    using Result = QCoro::Task<Expected<T, PersistenceError>>;
+    template <class T> using Result = QCoro::Task<Expected<T, PersistenceError>>;
 
     virtual ~HistoryRepository() = default;
 

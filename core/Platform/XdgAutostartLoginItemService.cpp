@@ -1,7 +1,7 @@
 #include "Platform/XdgAutostartLoginItemService.h"
 
-#include "Logging/Log.h"
 #include "Foundation/Paths.h"
+#include "Logging/Log.h"
 #include "Persistence/AtomicReplace.h"
 #include "Persistence/FileContents.h"
 
@@ -20,7 +20,9 @@ namespace tavrelo {
 
 namespace {
 
-LoginItemError systemError(int errorNumber) { return LoginItemError{std::strerror(errorNumber)}; }
+LoginItemError systemError(int errorNumber) {
+    return LoginItemError{std::strerror(errorNumber)};
+}
 
 std::string_view trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -74,9 +76,8 @@ XdgAutostartLoginItemService::XdgAutostartLoginItemService(std::string autostart
 
 std::shared_ptr<XdgAutostartLoginItemService> XdgAutostartLoginItemService::forCurrentUser() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_shared<XdgAutostartLoginItemService>(
-        paths::appendComponent(config.toStdString(), "autostart"),
-        QCoreApplication::applicationFilePath().toStdString());
+    return std::make_shared<XdgAutostartLoginItemService>(paths::appendComponent(config.toStdString(), "autostart"),
+                                                          QCoreApplication::applicationFilePath().toStdString());
 }
 
 LoginItemStatus XdgAutostartLoginItemService::status() {

@@ -34,8 +34,7 @@ namespace {
 
 /// Reads one key with `read`; a missing or null key, or any failure to read
 /// it, leaves `field` at its fallback. Errors of single keys are dropped.
-template <class T, class Read>
-void readOr(const JsonIn& in, std::string_view key, T& field, Read read) {
+template <class T, class Read> void readOr(const JsonIn& in, std::string_view key, T& field, Read read) {
     auto member = in.optional(key);
     if (!member) return;
     try {
@@ -45,13 +44,11 @@ void readOr(const JsonIn& in, std::string_view key, T& field, Read read) {
     }
 }
 
-template <class T>
-std::optional<T> plain(const JsonIn& member) {
+template <class T> std::optional<T> plain(const JsonIn& member) {
     return member.as<T>();
 }
 
-template <class E>
-std::optional<E> rawText(const JsonIn& member) {
+template <class E> std::optional<E> rawText(const JsonIn& member) {
     return fromRawValue<E>(member.as<std::string>());
 }
 

@@ -25,11 +25,9 @@ enum class OriginalHandling { keepInPlace, copyToDestination, moveToDestination 
 enum class CaptureAction { openEditor, floatingPreview, notification, none };
 
 /// Cases in order with their raw texts; the first one is the default.
-template <class E>
-struct RawValues;
+template <class E> struct RawValues;
 
-template <>
-struct RawValues<ReturnKeyAction> {
+template <> struct RawValues<ReturnKeyAction> {
     static constexpr std::array<std::pair<ReturnKeyAction, std::string_view>, 3> cases{{
         {ReturnKeyAction::copyAndHide, "copyAndHide"},
         {ReturnKeyAction::copyOnly, "copyOnly"},
@@ -37,8 +35,7 @@ struct RawValues<ReturnKeyAction> {
     }};
 };
 
-template <>
-struct RawValues<OriginalHandling> {
+template <> struct RawValues<OriginalHandling> {
     static constexpr std::array<std::pair<OriginalHandling, std::string_view>, 3> cases{{
         {OriginalHandling::keepInPlace, "keepInPlace"},
         {OriginalHandling::copyToDestination, "copyToDestination"},
@@ -46,8 +43,7 @@ struct RawValues<OriginalHandling> {
     }};
 };
 
-template <>
-struct RawValues<CaptureAction> {
+template <> struct RawValues<CaptureAction> {
     static constexpr std::array<std::pair<CaptureAction, std::string_view>, 4> cases{{
         {CaptureAction::openEditor, "openEditor"},
         {CaptureAction::floatingPreview, "floatingPreview"},
@@ -56,38 +52,35 @@ struct RawValues<CaptureAction> {
     }};
 };
 
-template <class E>
-constexpr std::string_view rawValue(E value) {
+template <class E> constexpr std::string_view rawValue(E value) {
     for (const auto& [e, raw] : RawValues<E>::cases)
         if (e == value) return raw;
     return {};
 }
 
 /// The case whose raw text is exactly `raw`, or nothing.
-template <class E>
-constexpr std::optional<E> fromRawValue(std::string_view raw) {
+template <class E> constexpr std::optional<E> fromRawValue(std::string_view raw) {
     for (const auto& [e, text] : RawValues<E>::cases)
         if (text == raw) return e;
     return std::nullopt;
 }
 
-template <class E>
-constexpr auto allCases() {
+template <class E> constexpr auto allCases() {
     std::array<E, RawValues<E>::cases.size()> out{};
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = RawValues<E>::cases[i].first;
     return out;
 }
 
-template <class E>
-constexpr E defaultCase() {
+template <class E> constexpr E defaultCase() {
     return RawValues<E>::cases.front().first;
 }
 
-inline constexpr std::array<RecentTabLimit, 5> allRecentTabLimits{RecentTabLimit::three, RecentTabLimit::five,
-                                                                  RecentTabLimit::ten, RecentTabLimit::fifteen,
-                                                                  RecentTabLimit::twenty};
+inline constexpr std::array<RecentTabLimit, 5> allRecentTabLimits{
+    RecentTabLimit::three, RecentTabLimit::five, RecentTabLimit::ten, RecentTabLimit::fifteen, RecentTabLimit::twenty};
 
-constexpr int rawValue(RecentTabLimit limit) { return static_cast<int>(limit); }
+constexpr int rawValue(RecentTabLimit limit) {
+    return static_cast<int>(limit);
+}
 
 /// Exactly 3, 5, 10, 15 or 20; any other number gives nothing.
 constexpr std::optional<RecentTabLimit> recentTabLimitFromRawValue(std::int64_t raw) {

@@ -26,7 +26,9 @@ void LoginItemModel::setLastErrorDescription(std::optional<std::string> descript
     Q_EMIT lastErrorDescriptionChanged();
 }
 
-void LoginItemModel::refresh() { setStatus(service_->status()); }
+void LoginItemModel::refresh() {
+    setStatus(service_->status());
+}
 
 void LoginItemModel::setEnabled(bool wanted) {
     assertMainThread();

@@ -35,8 +35,7 @@ int run(const tavctl::Args& args) {
     return 0;
 }
 
-const tavctl::Register registration("login-item",
-                                    "  login-item status|enable|disable   the autostart entry under $XDG_CONFIG_HOME",
-                                    run);
+const tavctl::Register
+    registration("login-item", "  login-item status|enable|disable   the autostart entry under $XDG_CONFIG_HOME", run);
 
 } // namespace

@@ -26,8 +26,7 @@ std::optional<std::string> apply(AppPreferences& p, const std::string& assignmen
     const std::string key = assignment.substr(0, eq);
     const std::string valueText = assignment.substr(eq + 1);
     Json record = p.toJson();
-    if (!record.contains(key) && key != "sourceFolder" && key != "destinationFolder" &&
-        key != "systemScreenshotBackup")
+    if (!record.contains(key) && key != "sourceFolder" && key != "destinationFolder" && key != "systemScreenshotBackup")
         return "unknown preference: " + key;
     auto parsed = parseJson(valueText);
     const Json value = parsed ? *parsed : Json(valueText);
@@ -63,7 +62,6 @@ int run(const tavctl::Args& args) {
 }
 
 const tavctl::Register registration("prefs",
-                                    "  prefs dump | prefs set KEY=VALUE...   the preferences in $XDG_CONFIG_HOME",
-                                    run);
+                                    "  prefs dump | prefs set KEY=VALUE...   the preferences in $XDG_CONFIG_HOME", run);
 
 } // namespace

@@ -32,7 +32,9 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
-std::unique_ptr<DraftFolder> storeIn(const TempDir& dir) { return std::make_unique<DraftFolder>(dir.file("Drafts")); }
+std::unique_ptr<DraftFolder> storeIn(const TempDir& dir) {
+    return std::make_unique<DraftFolder>(dir.file("Drafts"));
+}
 
 TEST(DraftFolder, SaveWritesOnlyDraftsWithSomethingToKeep) {
     const AnnotationDocument two = document(2);
@@ -80,8 +82,8 @@ TEST(DraftFolder, LoadIgnoresUnknownKeysAndLogsUndecodableFilesOncePerLoad) {
     };
     const std::vector<Case> cases = {
         {"document only", *encodeJson(Json{{"document", doc}}), true},
-        {"null export and an extra key",
-         *encodeJson(Json{{"document", doc}, {"exportedDocument", nullptr}, {"x", 1}}), true},
+        {"null export and an extra key", *encodeJson(Json{{"document", doc}, {"exportedDocument", nullptr}, {"x", 1}}),
+         true},
         {"not JSON", "{\"document\":", false},
         {"no document", *encodeJson(Json{{"exportedDocument", doc}}), false},
     };
@@ -117,8 +119,8 @@ TEST(DraftFolder, PruneRemovesOnlyForgottenDraftsWithoutUnexportedWork) {
     // Lower-case names, as another tool or an older version might leave them.
     const std::string lowerUnexportedFile = dir.write("Drafts/" + lowerCase(lowerUnexported.toString()) + ".json",
                                                       *encodeJson(AnnotationDraft{document(4), document(1)}.toJson()));
-    const std::string lowerCleanFile =
-        dir.write("Drafts/" + lowerCase(lowerClean.toString()) + ".json", *encodeJson(AnnotationDraft{two, two}.toJson()));
+    const std::string lowerCleanFile = dir.write("Drafts/" + lowerCase(lowerClean.toString()) + ".json",
+                                                 *encodeJson(AnnotationDraft{two, two}.toJson()));
     const std::string upperExtension = dir.write("Drafts/" + Uuid::random().toString() + ".JSON", "{}");
     const std::string notAnId = dir.write("Drafts/notes.json", "garbage");
     const std::string hiddenJson = dir.write("Drafts/.json", "garbage");
@@ -127,11 +129,16 @@ TEST(DraftFolder, PruneRemovesOnlyForgottenDraftsWithoutUnexportedWork) {
     store->prune({keptUnreadable, keptClean});
 
     const std::vector<std::pair<std::string, bool>> expected = {
-        {store->fileFor(clean), false},        {store->fileFor(unexported), true},
-        {store->fileFor(neverExported), true},  {store->fileFor(keptClean), true},
-        {store->fileFor(undecodable), false},  {store->fileFor(keptUnreadable), true},
-        {lowerUnexportedFile, true},           {lowerCleanFile, false},
-        {upperExtension, true},                {notAnId, true},
+        {store->fileFor(clean), false},
+        {store->fileFor(unexported), true},
+        {store->fileFor(neverExported), true},
+        {store->fileFor(keptClean), true},
+        {store->fileFor(undecodable), false},
+        {store->fileFor(keptUnreadable), true},
+        {lowerUnexportedFile, true},
+        {lowerCleanFile, false},
+        {upperExtension, true},
+        {notAnId, true},
         {hiddenJson, true},
     };
     for (const auto& [file, survives] : expected) EXPECT_EQ(std::filesystem::exists(file), survives) << file;

@@ -24,7 +24,9 @@ std::unique_ptr<HistoryIndex> repositoryAt(const std::string& file, int retentio
     return std::make_unique<HistoryIndex>(file, retention, [] { return Date::fromUnixSeconds(kNow + 0.75); });
 }
 
-std::vector<CaptureRecord> all(HistoryIndex& index) { return index.records(); }
+std::vector<CaptureRecord> all(HistoryIndex& index) {
+    return index.records();
+}
 
 std::vector<double> datesOf(const std::vector<CaptureRecord>& records) {
     std::vector<double> out;
@@ -201,8 +203,7 @@ TEST(HistoryIndex, RecentRecordsTakeWatcherCapturesOnly) {
     auto m1 = makeRecord(40, CaptureSource::manualImport), w1 = makeRecord(30),
          m2 = makeRecord(20, CaptureSource::manualImport), w2 = makeRecord(10);
     auto repo = repositoryAt(dir.write("history.json", indexText({m1, w1, m2, w2})));
-    const std::vector<std::pair<int, std::vector<CaptureRecord>>> table = {
-        {3, {w1, w2}}, {1, {w1}}, {0, {}}, {-1, {}}};
+    const std::vector<std::pair<int, std::vector<CaptureRecord>>> table = {{3, {w1, w2}}, {1, {w1}}, {0, {}}, {-1, {}}};
     for (const auto& [limit, expected] : table) {
         EXPECT_EQ(repo->recentRecords(limit), expected) << limit;
     }
@@ -212,9 +213,9 @@ TEST(HistoryIndex, ContainsMatchesWholeFingerprintsInBothSources) {
     TempDir dir;
     const FileFingerprint withNumber{100, Date(5.5), 42};
     const FileFingerprint manual{300, Date(7), std::nullopt};
-    auto repo = repositoryAt(dir.write(
-        "history.json", indexText({makeRecord(1, CaptureSource::nativeWatcher, withNumber),
-                                   makeRecord(2, CaptureSource::manualImport, manual), makeRecord(3)})));
+    auto repo = repositoryAt(
+        dir.write("history.json", indexText({makeRecord(1, CaptureSource::nativeWatcher, withNumber),
+                                             makeRecord(2, CaptureSource::manualImport, manual), makeRecord(3)})));
     const std::vector<std::pair<FileFingerprint, bool>> table = {
         {withNumber, true},
         {FileFingerprint{100, Date(5.5), std::nullopt}, false},
@@ -245,19 +246,20 @@ TEST(HistoryIndex, WritesTheIndexByteExactly) {
                                  StoredFileReference("/home/ada/Desktop/Shot 1.png"), std::nullopt,
                                  FileFingerprint{1234, Date(700000000.5), 42}, std::nullopt, std::nullopt,
                                  CaptureSource::nativeWatcher, std::nullopt);
-    auto imported = CaptureRecord(*Uuid::parse("0A0B0C0D-0E0F-4011-8213-141516171819"), Date(690000000),
-                                  StoredFileReference("/tmp/b.png", std::string("\0\1\2", 3)),
-                                  StoredFileReference("/x/y.png"), std::nullopt, Text("a/b.json"), std::nullopt,
-                                  CaptureSource::manualImport, Date(700000001));
+    auto imported =
+        CaptureRecord(*Uuid::parse("0A0B0C0D-0E0F-4011-8213-141516171819"), Date(690000000),
+                      StoredFileReference("/tmp/b.png", std::string("\0\1\2", 3)), StoredFileReference("/x/y.png"),
+                      std::nullopt, Text("a/b.json"), std::nullopt, CaptureSource::manualImport, Date(700000001));
     ASSERT_TRUE(repo->upsert(imported));
     ASSERT_TRUE(repo->upsert(watched));
-    EXPECT_EQ(test::readFile(file),
-              R"({"records":[{"capturedAt":700000000.5,"fingerprint":{"contentModificationDate":700000000.5,)"
-              R"("fileNumber":42,"fileSize":1234},"id":"6F1C2E0A-1B2C-4D3E-8F40-112233445566",)"
-              R"("original":{"path":"\/home\/ada\/Desktop\/Shot 1.png"},"source":"nativeWatcher"},)"
-              R"({"annotationsFileName":"a\/b.json","capturedAt":690000000,"id":"0A0B0C0D-0E0F-4011-8213-141516171819",)"
-              R"("lastOpenedAt":700000001,"managedCopy":{"path":"\/x\/y.png"},)"
-              R"("original":{"bookmarkData":"AAEC","path":"\/tmp\/b.png"},"source":"manualImport"}],"schemaVersion":1})");
+    EXPECT_EQ(
+        test::readFile(file),
+        R"({"records":[{"capturedAt":700000000.5,"fingerprint":{"contentModificationDate":700000000.5,)"
+        R"("fileNumber":42,"fileSize":1234},"id":"6F1C2E0A-1B2C-4D3E-8F40-112233445566",)"
+        R"("original":{"path":"\/home\/ada\/Desktop\/Shot 1.png"},"source":"nativeWatcher"},)"
+        R"({"annotationsFileName":"a\/b.json","capturedAt":690000000,"id":"0A0B0C0D-0E0F-4011-8213-141516171819",)"
+        R"("lastOpenedAt":700000001,"managedCopy":{"path":"\/x\/y.png"},)"
+        R"("original":{"bookmarkData":"AAEC","path":"\/tmp\/b.png"},"source":"manualImport"}],"schemaVersion":1})");
 }
 
 TEST(HistoryIndex, FailedWriteLeavesFileAndRecordsAsTheyWereAsUser) {

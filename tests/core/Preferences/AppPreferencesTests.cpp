@@ -8,7 +8,6 @@ using namespace tavrelo;
 
 namespace {
 
-
 AppPreferences read(const std::string& text) {
     auto result = decodeJsonText<AppPreferences>(text);
     EXPECT_TRUE(result.hasValue()) << text;
@@ -97,9 +96,8 @@ TEST(AppPreferencesJson, FullRecordRoundTripsAndLeavesAbsentFieldsOut) {
     p.destinationFolder = StoredFileReference("/home/ada/Shots");
     p.captureAction = CaptureAction::floatingPreview;
     p.recentTabLimit = RecentTabLimit::ten;
-    p.systemScreenshotBackup =
-        ScreenshotSettingsBackup{{{"location", ScreenshotPreferenceValue::absent()},
-                                  {"target", ScreenshotPreferenceValue::string("file")}}};
+    p.systemScreenshotBackup = ScreenshotSettingsBackup{
+        {{"location", ScreenshotPreferenceValue::absent()}, {"target", ScreenshotPreferenceValue::string("file")}}};
     const std::string text = *encodeRecord(p);
     EXPECT_EQ(read(text), p);
     EXPECT_NE(text.find(R"("schemaVersion":1)"), std::string::npos);
@@ -114,8 +112,8 @@ TEST(AppPreferences, NormalizedOnlyForcesTheMenuBarIconWhenTheDockIconIsOff) {
     struct Case {
         bool dock, menuBar, expectedMenuBar;
     };
-    for (auto c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, true},
-                   Case{false, false, true}}) {
+    for (auto c :
+         {Case{true, true, true}, Case{true, false, false}, Case{false, true, true}, Case{false, false, true}}) {
         AppPreferences p;
         p.schemaVersion = 1;
         p.autoOpenEditor = false;
@@ -147,8 +145,7 @@ TEST(PreferenceEnums, RawValuesAreExactAndCaseSensitive) {
     EXPECT_EQ(defaultCase<OriginalHandling>(), OriginalHandling::keepInPlace);
     EXPECT_EQ(allCases<CaptureAction>().size(), 4u);
     for (std::int64_t raw : {0, 1, 4, 11, 21, -3}) EXPECT_EQ(recentTabLimitFromRawValue(raw), std::nullopt) << raw;
-    for (RecentTabLimit limit : allRecentTabLimits)
-        EXPECT_EQ(recentTabLimitFromRawValue(rawValue(limit)), limit);
+    for (RecentTabLimit limit : allRecentTabLimits) EXPECT_EQ(recentTabLimitFromRawValue(rawValue(limit)), limit);
 }
 
 } // namespace

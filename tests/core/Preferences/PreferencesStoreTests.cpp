@@ -4,8 +4,8 @@
 #include "Platform/MemoryDefaultsDomain.h"
 #include "support/LogCapture.h"
 
-#include <QSignalSpy>
 #include "DefaultRecord.h"
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ TEST(UserDefaultsPreferencesStore, LoadFallsBackToDefaultsAndKeepsUnreadableByte
         {"nothing stored", std::nullopt, AppPreferences{}, std::nullopt},
         {"not JSON", DefaultsValue::fromData("{not json"), AppPreferences{}, std::string("{not json")},
         {"JSON array", DefaultsValue::fromData("[1]"), AppPreferences{}, std::string("[1]")},
-        {"a string, not data", DefaultsValue::fromString(test::kDefaultPreferencesRecord), AppPreferences{}, std::nullopt},
+        {"a string, not data", DefaultsValue::fromString(test::kDefaultPreferencesRecord), AppPreferences{},
+         std::nullopt},
         {"an integer", DefaultsValue::fromInteger(2), AppPreferences{}, std::nullopt},
         {"neither icon", DefaultsValue::fromData(*encodeRecord(hiddenEverywhere)), shownInMenuBar, std::nullopt},
         {"one bad value", DefaultsValue::fromData(R"({"recentTabLimit":"ten"})"), AppPreferences{}, std::nullopt},
@@ -157,8 +158,7 @@ TEST(PreferencesModel, FailedSaveIsShownAndLoggedThenClearedByTheNextSuccess) {
     model.update([](AppPreferences& p) { p.watchingEnabled = true; });
     EXPECT_TRUE(model.preferences().watchingEnabled) << "kept, not rolled back";
     EXPECT_EQ(model.lastSaveError(), std::optional<std::string>(failure.description()));
-    EXPECT_EQ(log.messages("preferences"),
-              std::vector<std::string>{"Saving preferences failed: DefaultsWriteError"});
+    EXPECT_EQ(log.messages("preferences"), std::vector<std::string>{"Saving preferences failed: DefaultsWriteError"});
     model.update([](AppPreferences& p) { p.copyOriginalToClipboard = true; });
     EXPECT_EQ(errors.count(), 1) << "the same text again is no change";
 

@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-
 using namespace tavrelo;
 
 namespace {
@@ -72,16 +71,15 @@ TEST_P(LoginItemSetEnabled, CallsTheServiceOnlyWhenTheSwitchWouldChange) {
     EXPECT_EQ(service->statusCalls - statusReadsAfterInit, called ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StatusAndWish, LoginItemSetEnabled,
-    ::testing::Values(SetEnabledCase{LoginItemStatus::enabled, true, 0, 0},
-                      SetEnabledCase{LoginItemStatus::enabled, false, 0, 1},
-                      SetEnabledCase{LoginItemStatus::disabled, true, 1, 0},
-                      SetEnabledCase{LoginItemStatus::disabled, false, 0, 0},
-                      SetEnabledCase{LoginItemStatus::requiresApproval, true, 0, 0},
-                      SetEnabledCase{LoginItemStatus::requiresApproval, false, 0, 1},
-                      SetEnabledCase{LoginItemStatus::unavailable, true, 1, 0},
-                      SetEnabledCase{LoginItemStatus::unavailable, false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(StatusAndWish, LoginItemSetEnabled,
+                         ::testing::Values(SetEnabledCase{LoginItemStatus::enabled, true, 0, 0},
+                                           SetEnabledCase{LoginItemStatus::enabled, false, 0, 1},
+                                           SetEnabledCase{LoginItemStatus::disabled, true, 1, 0},
+                                           SetEnabledCase{LoginItemStatus::disabled, false, 0, 0},
+                                           SetEnabledCase{LoginItemStatus::requiresApproval, true, 0, 0},
+                                           SetEnabledCase{LoginItemStatus::requiresApproval, false, 0, 1},
+                                           SetEnabledCase{LoginItemStatus::unavailable, true, 1, 0},
+                                           SetEnabledCase{LoginItemStatus::unavailable, false, 0, 0}));
 
 TEST(LoginItemModel, IsOnForEnabledAndRequiresApprovalOnly) {
     const std::vector<std::pair<LoginItemStatus, bool>> table = {{LoginItemStatus::enabled, true},
