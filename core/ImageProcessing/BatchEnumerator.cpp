@@ -122,11 +122,16 @@ private:
 
 std::optional<std::string> BatchEnumerator::imageTypeIdentifier(const std::string& path) {
     static const std::map<QString, std::string> identifiers = {
-        {"image/png", "public.png"},         {"image/jpeg", "public.jpeg"},
-        {"image/heic", "public.heic"},       {"image/heif", "public.heif"},
-        {"image/tiff", "public.tiff"},       {"image/gif", "com.compuserve.gif"},
-        {"image/webp", "org.webmproject.webp"}, {"image/bmp", "com.microsoft.bmp"},
-        {"image/svg+xml", "public.svg-image"}, {"image/avif", "public.avif"},
+        {"image/png", "public.png"},
+        {"image/jpeg", "public.jpeg"},
+        {"image/heic", "public.heic"},
+        {"image/heif", "public.heif"},
+        {"image/tiff", "public.tiff"},
+        {"image/gif", "com.compuserve.gif"},
+        {"image/webp", "org.webmproject.webp"},
+        {"image/bmp", "com.microsoft.bmp"},
+        {"image/svg+xml", "public.svg-image"},
+        {"image/avif", "public.avif"},
     };
     const QMimeDatabase db;
     const QMimeType mime = db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
@@ -135,7 +140,8 @@ std::optional<std::string> BatchEnumerator::imageTypeIdentifier(const std::strin
     const QStringList ancestors = mime.allAncestors();
     if (!isImage(mime.name()) && std::none_of(ancestors.begin(), ancestors.end(), isImage)) return std::nullopt;
     // The MIME database files .heic under image/heif; the extension tells them apart.
-    if (mime.name() == "image/heif" && QFileInfo(QString::fromStdString(path)).suffix().compare("heic", Qt::CaseInsensitive) == 0)
+    if (mime.name() == "image/heif" &&
+        QFileInfo(QString::fromStdString(path)).suffix().compare("heic", Qt::CaseInsensitive) == 0)
         return std::string("public.heic");
     const auto known = identifiers.find(mime.name());
     return known != identifiers.end() ? known->second : std::string("public.image");

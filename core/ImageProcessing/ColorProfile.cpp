@@ -24,8 +24,7 @@ bool xyzClose(const cmsCIEXYZ* a, const cmsCIEXYZ* b) {
            std::fabs(a->Z - b->Z) < kColorantTolerance;
 }
 
-template <class Reference>
-bool curveClose(const cmsToneCurve* curve, Reference reference) {
+template <class Reference> bool curveClose(const cmsToneCurve* curve, Reference reference) {
     if (!curve) return false;
     for (int i = 0; i < kCurveSamples; ++i) {
         const float x = static_cast<float>(i) / (kCurveSamples - 1);

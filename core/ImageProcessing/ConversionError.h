@@ -20,9 +20,7 @@ public:
     };
 
     static ConversionError unsupportedOutputFormat(ImageFormat f) { return {Kind::unsupportedOutputFormat, f}; }
-    static ConversionError dimensionsExceedFormatLimit(ImageFormat f) {
-        return {Kind::dimensionsExceedFormatLimit, f};
-    }
+    static ConversionError dimensionsExceedFormatLimit(ImageFormat f) { return {Kind::dimensionsExceedFormatLimit, f}; }
     static ConversionError unreadableInput() { return {Kind::unreadableInput}; }
     static ConversionError unsupportedInputFormat() { return {Kind::unsupportedInputFormat}; }
     static ConversionError encodingFailed() { return {Kind::encodingFailed}; }

@@ -3,8 +3,7 @@
 namespace tavrelo {
 
 std::string_view rawValue(ConversionWarning warning) {
-    return warning == ConversionWarning::metadataNotPreserved ? "metadataNotPreserved"
-                                                              : "colorProfileConvertedToSRGB";
+    return warning == ConversionWarning::metadataNotPreserved ? "metadataNotPreserved" : "colorProfileConvertedToSRGB";
 }
 
 std::optional<ConversionWarning> conversionWarningFromRawValue(std::string_view raw) {

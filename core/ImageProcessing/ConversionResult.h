@@ -17,8 +17,8 @@ std::string_view rawValue(ConversionWarning warning);
 std::optional<ConversionWarning> conversionWarningFromRawValue(std::string_view raw);
 
 struct ConversionResult {
-    std::string input;  ///< the source file's path
-    std::string output; ///< the file actually written (the writer may have numbered the name)
+    std::string input;               ///< the source file's path
+    std::string output;              ///< the file actually written (the writer may have numbered the name)
     std::int64_t inputByteCount = 0; ///< 0 when the file system does not report it
     std::int64_t outputByteCount = 0;
     Size outputPixelSize;

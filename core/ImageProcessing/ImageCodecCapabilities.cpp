@@ -26,7 +26,9 @@ constexpr std::array<Codec, 5> kCodecs{{
     {ImageFormat::tiff, "tiffload", "tiffsave_buffer"},
 }};
 
-bool operationExists(const char* nickname) { return vips_type_find("VipsOperation", nickname) != 0; }
+bool operationExists(const char* nickname) {
+    return vips_type_find("VipsOperation", nickname) != 0;
+}
 
 /// Encodes a 16 x 16 RGBA image with the format's saver; true when it gave bytes.
 bool trialEncodeSucceeds(ImageFormat format) {
@@ -65,6 +67,8 @@ ImageCodecCapabilities ImageCodecCapabilities::fromIdentifierLists(const CodecId
     return {members(lists.readable), members(lists.writable)};
 }
 
-ImageCodecCapabilities ImageCodecCapabilities::current() { return fromIdentifierLists(probeVips()); }
+ImageCodecCapabilities ImageCodecCapabilities::current() {
+    return fromIdentifierLists(probeVips());
+}
 
 } // namespace tavrelo

@@ -24,10 +24,18 @@ const FormatInfo& info(ImageFormat format) {
 
 } // namespace
 
-std::string_view rawValue(ImageFormat format) { return info(format).raw; }
-std::string_view preferredFileExtension(ImageFormat format) { return info(format).extension; }
-std::string_view typeIdentifier(ImageFormat format) { return info(format).identifier; }
-bool supportsQuality(ImageFormat format) { return info(format).quality; }
+std::string_view rawValue(ImageFormat format) {
+    return info(format).raw;
+}
+std::string_view preferredFileExtension(ImageFormat format) {
+    return info(format).extension;
+}
+std::string_view typeIdentifier(ImageFormat format) {
+    return info(format).identifier;
+}
+bool supportsQuality(ImageFormat format) {
+    return info(format).quality;
+}
 
 std::optional<ImageFormat> imageFormatFromRawValue(std::string_view raw) {
     for (ImageFormat f : kAllImageFormats)
@@ -35,7 +43,9 @@ std::optional<ImageFormat> imageFormatFromRawValue(std::string_view raw) {
     return std::nullopt;
 }
 
-Json imageFormatToJson(ImageFormat format) { return std::string(rawValue(format)); }
+Json imageFormatToJson(ImageFormat format) {
+    return std::string(rawValue(format));
+}
 
 ImageFormat decodeImageFormat(const JsonIn& in) {
     const auto raw = in.as<std::string>();

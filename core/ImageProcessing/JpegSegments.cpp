@@ -36,15 +36,17 @@ std::optional<std::vector<Segment>> headerSegments(std::string_view file, std::s
             return out;
         }
         if (markerPos + 3 > file.size()) return std::nullopt;
-        const std::size_t length = (static_cast<unsigned char>(file[markerPos + 1]) << 8) |
-                                   static_cast<unsigned char>(file[markerPos + 2]);
+        const std::size_t length =
+            (static_cast<unsigned char>(file[markerPos + 1]) << 8) | static_cast<unsigned char>(file[markerPos + 2]);
         if (length < 2 || markerPos + 1 + length > file.size()) return std::nullopt;
         out.push_back({marker, file.substr(pos, markerPos + 1 + length - pos), file.substr(markerPos + 3, length - 2)});
         pos = markerPos + 1 + length;
     }
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 bool isReplacedMetadata(const Segment& s) {
     return (s.marker == kApp1 && (startsWith(s.payload, kExifHeader) || startsWith(s.payload, kXmpHeader))) ||

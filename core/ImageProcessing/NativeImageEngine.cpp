@@ -51,8 +51,8 @@ Expected<SourceHeader, ConversionError> readHeader(const std::string& path) {
 /// Decoded upright at the target size, pixels in memory. The decode happens
 /// here, at once, so that a damaged source is told apart from a failing encoder.
 Expected<VImage, ConversionError> decode(const std::string& path, Size displayed, Size target) {
-    const auto largest = static_cast<int>(std::min(std::max(target.width, target.height),
-                                                   std::max(displayed.width, displayed.height)));
+    const auto largest =
+        static_cast<int>(std::min(std::max(target.width, target.height), std::max(displayed.width, displayed.height)));
     try {
         VImage image = thumbnailOfFile(path, largest);
         const int tw = static_cast<int>(target.width), th = static_cast<int>(target.height);
@@ -138,8 +138,8 @@ Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engi
     // size must fail here, not while allocating it.
     if (target.width * target.height > static_cast<double>(NativeImageEngine::maximumPixelCount))
         return unexpected(ConversionError::imageTooLarge());
-    if (format == ImageFormat::webp && !WebPEncoder::fitsFormat(static_cast<std::int64_t>(target.width),
-                                                                static_cast<std::int64_t>(target.height)))
+    if (format == ImageFormat::webp &&
+        !WebPEncoder::fitsFormat(static_cast<std::int64_t>(target.width), static_cast<std::int64_t>(target.height)))
         return unexpected(ConversionError::dimensionsExceedFormatLimit(ImageFormat::webp));
 
     auto decoded = decode(source, displayed, target);
@@ -154,7 +154,8 @@ Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engi
     case ImageFormat::webp: {
         if (prepareColourForWebP(image, header->cmyk))
             out.warnings.push_back(ConversionWarning::colorProfileConvertedToSRGB);
-        if (options.metadata == MetadataPolicy::preserve) out.warnings.push_back(ConversionWarning::metadataNotPreserved);
+        if (options.metadata == MetadataPolicy::preserve)
+            out.warnings.push_back(ConversionWarning::metadataNotPreserved);
         bytes = WebPEncoder::encode(image, options.quality, options.lossless, stop);
         break;
     }
@@ -178,7 +179,9 @@ Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engi
 
 } // namespace
 
-std::set<ImageFormat> NativeImageEngine::supportedInputFormats() const { return capabilities_.decodable; }
+std::set<ImageFormat> NativeImageEngine::supportedInputFormats() const {
+    return capabilities_.decodable;
+}
 
 std::set<ImageFormat> NativeImageEngine::supportedOutputFormats() const {
     std::set<ImageFormat> out{ImageFormat::webp};
@@ -202,9 +205,8 @@ Size NativeImageEngine::targetSize(Size source, const ResizeMode& resize, bool a
     return {std::max(std::round(source.width * scale), 1.0), std::max(std::round(source.height * scale), 1.0)};
 }
 
-Expected<EncodedImage, ConversionError> NativeImageEngine::encode(const std::string& source,
-                                                                  const ConversionOptions& options,
-                                                                  std::stop_token stop) const {
+Expected<EncodedImage, ConversionError>
+NativeImageEngine::encode(const std::string& source, const ConversionOptions& options, std::stop_token stop) const {
     try {
         return encodeImpl(*this, source, options, stop);
     } catch (const vips::VError&) {

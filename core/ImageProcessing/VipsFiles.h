@@ -32,6 +32,8 @@ int orientationOf(const vips::VImage& image);
 std::optional<std::string> blobField(const vips::VImage& image, const char* field);
 
 /// Width × height without overflow.
-inline std::int64_t pixelCount(std::int64_t width, std::int64_t height) { return width * height; }
+inline std::int64_t pixelCount(std::int64_t width, std::int64_t height) {
+    return width * height;
+}
 
 } // namespace tavrelo

@@ -74,7 +74,8 @@ VImage fromQImage(const QImage& source) {
     const QColorSpace space = source.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         const QByteArray icc = space.iccProfile();
-        if (!icc.isEmpty()) vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, icc.constData(), icc.size());
+        if (!icc.isEmpty())
+            vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, icc.constData(), icc.size());
     }
     return image;
 }

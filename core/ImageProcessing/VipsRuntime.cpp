@@ -57,9 +57,8 @@ void initialize(RuntimeState& s) {
 }
 
 void applyConcurrency(RuntimeState& s) {
-    vips_concurrency_set(s.announcedPipelines > 0
-                             ? VipsRuntime::threadShare(s.defaultConcurrency, s.announcedPipelines)
-                             : s.defaultConcurrency);
+    vips_concurrency_set(s.announcedPipelines > 0 ? VipsRuntime::threadShare(s.defaultConcurrency, s.announcedPipelines)
+                                                  : s.defaultConcurrency);
 }
 
 } // namespace

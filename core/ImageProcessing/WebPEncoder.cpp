@@ -156,6 +156,8 @@ std::string WebPEncoder::versionText(int packed) {
            std::to_string(packed & 0xFF);
 }
 
-std::string WebPEncoder::libraryVersion() { return versionText(WebPGetEncoderVersion()); }
+std::string WebPEncoder::libraryVersion() {
+    return versionText(WebPGetEncoderVersion());
+}
 
 } // namespace tavrelo

@@ -17,8 +17,7 @@ std::optional<double> ImageExporter::encoderQuality(ImageFormat format, double q
     return clampedQuality(quality);
 }
 
-Expected<std::string, ImageExportError> ImageExporter::encode(const QImage& image, ImageFormat format,
-                                                              double quality) {
+Expected<std::string, ImageExportError> ImageExporter::encode(const QImage& image, ImageFormat format, double quality) {
     try {
         return encode(fromQImage(image), format, quality);
     } catch (const vips::VError&) {
@@ -40,8 +39,9 @@ Expected<std::string, ImageExportError> ImageExporter::encode(const VImage& sour
     }
     const std::optional<double> q = encoderQuality(format, quality);
     Expected<std::string, ConversionError> bytes =
-        format == ImageFormat::webp ? WebPEncoder::encode(image, q.value_or(1), false)
-                                    : encodeWithVips(image, format, q ? std::optional<int>(vipsQuality(*q)) : std::nullopt);
+        format == ImageFormat::webp
+            ? WebPEncoder::encode(image, q.value_or(1), false)
+            : encodeWithVips(image, format, q ? std::optional<int>(vipsQuality(*q)) : std::nullopt);
     if (!bytes) return unexpected(ImageExportError::encodingFailed());
     return std::move(*bytes);
 }

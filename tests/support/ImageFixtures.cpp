@@ -70,7 +70,9 @@ ExifEntry* addRawEntry(ExifData* data, ExifIfd ifd, ExifTag tag, ExifFormat form
 
 } // namespace
 
-std::string srgbProfile() { return saveProfile(cmsCreate_sRGBProfile()); }
+std::string srgbProfile() {
+    return saveProfile(cmsCreate_sRGBProfile());
+}
 
 std::string displayP3Profile() {
     const cmsCIExyY white{0.3127, 0.3290, 1.0};
@@ -90,8 +92,8 @@ std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint
     ihdr += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
     // A valid zlib stream of a few zero bytes: rows far too short for the size.
     const std::string idat("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
-    const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) +
-                              chunk("IEND", "");
+    const std::string bytes =
+        std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", "");
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -101,19 +103,18 @@ std::string exifBlock(int orientation, int pixelWidth, int pixelHeight) {
     exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
     exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     const ExifByteOrder order = exif_data_get_byte_order(data);
-    exif_set_short(addEntry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION)->data, order,
-                   static_cast<ExifShort>(orientation));
+    exif_set_short(addEntry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION)->data, order, static_cast<ExifShort>(orientation));
     ExifEntry* make = addRawEntry(data, EXIF_IFD_0, EXIF_TAG_MAKE, EXIF_FORMAT_ASCII, 8);
     std::memcpy(make->data, "Tavrelo", 8);
     exif_set_long(addRawEntry(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, EXIF_FORMAT_LONG, 1)->data, order,
                   static_cast<ExifLong>(pixelWidth));
     exif_set_long(addRawEntry(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, EXIF_FORMAT_LONG, 1)->data, order,
                   static_cast<ExifLong>(pixelHeight));
-    ExifEntry* ref = addRawEntry(data, EXIF_IFD_GPS, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF),
-                                 EXIF_FORMAT_ASCII, 2);
+    ExifEntry* ref =
+        addRawEntry(data, EXIF_IFD_GPS, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF), EXIF_FORMAT_ASCII, 2);
     std::memcpy(ref->data, "N", 2);
-    ExifEntry* lat = addRawEntry(data, EXIF_IFD_GPS, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE),
-                                 EXIF_FORMAT_RATIONAL, 3);
+    ExifEntry* lat =
+        addRawEntry(data, EXIF_IFD_GPS, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE), EXIF_FORMAT_RATIONAL, 3);
     const std::array<ExifRational, 3> dms{{{48, 1}, {8, 1}, {0, 1}}};
     for (int i = 0; i < 3; ++i) exif_set_rational(lat->data + 8 * i, order, dms[i]);
     unsigned char* bytes = nullptr;
@@ -130,7 +131,9 @@ std::string iptcBlock(const std::string& caption) {
     iptc.push_back(static_cast<char>(caption.size() >> 8));
     iptc.push_back(static_cast<char>(caption.size() & 0xFF));
     iptc += caption;
-    std::string out("Photoshop 3.0\0" "8BIM\x04\x04\0\0", 22);
+    std::string out("Photoshop 3.0\0"
+                    "8BIM\x04\x04\0\0",
+                    22);
     putBE32(out, static_cast<std::uint32_t>(iptc.size()));
     out += iptc;
     if (iptc.size() % 2) out.push_back('\0');
@@ -144,6 +147,8 @@ VImage solid(int width, int height, const std::vector<double>& pixel) {
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-std::vector<double> pixelAt(const VImage& image, int x, int y) { return image.getpoint(x, y); }
+std::vector<double> pixelAt(const VImage& image, int x, int y) {
+    return image.getpoint(x, y);
+}
 
 } // namespace tavrelo::test

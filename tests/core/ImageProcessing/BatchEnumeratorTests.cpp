@@ -68,10 +68,9 @@ TEST_F(BatchEnumeratorTest, WalkTable) {
 TEST_F(BatchEnumeratorTest, TheSameFileIsTakenOnceByIdentityAndTheFirstMetSurvives) {
     ASSERT_EQ(::symlink(dir.file("Shots/a.png").c_str(), dir.file("link.png").c_str()), 0);
     ASSERT_EQ(::link(dir.file("Shots/b.JPG").c_str(), dir.file("hard.jpg").c_str()), 0);
-    const auto e = BatchEnumerator::enumerate(
-        {dir.file("Shots/a.png"), dir.file("Shots/a.png"), dir.file("link.png"), dir.file("hard.jpg"),
-         dir.file("Shots")},
-        false, 100);
+    const auto e = BatchEnumerator::enumerate({dir.file("Shots/a.png"), dir.file("Shots/a.png"), dir.file("link.png"),
+                                               dir.file("hard.jpg"), dir.file("Shots")},
+                                              false, 100);
     EXPECT_EQ(found(dir, e), (std::vector<Found>{{"hard.jpg", ""}, {"Shots/a.png", ""}}));
 }
 
@@ -115,15 +114,15 @@ TEST_F(BatchEnumeratorTest, LimitTable) {
 TEST_F(BatchEnumeratorTest, DigitsSortByValue) {
     for (const char* name : {"img10.png", "img2.png", "IMG3.png", "img1.png"}) dir.write(std::string("N/") + name, "");
     const auto e = BatchEnumerator::enumerate({dir.file("N")}, false, 100);
-    EXPECT_EQ(found(dir, e), (std::vector<Found>{{"N/img1.png", "N"}, {"N/img2.png", "N"}, {"N/IMG3.png", "N"},
-                                                 {"N/img10.png", "N"}}));
+    EXPECT_EQ(found(dir, e), (std::vector<Found>{
+                                 {"N/img1.png", "N"}, {"N/img2.png", "N"}, {"N/IMG3.png", "N"}, {"N/img10.png", "N"}}));
 }
 
 TEST_F(BatchEnumeratorTest, ImageTypeTable) {
     const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-        {"a.png", "public.png"},          {"a.jpeg", "public.jpeg"},        {"a.tif", "public.tiff"},
-        {"a.gif", "com.compuserve.gif"},  {"a.bmp", "com.microsoft.bmp"},   {"a.svg", "public.svg-image"},
-        {"a.pdf", std::nullopt},          {"a.txt", std::nullopt},          {"a", std::nullopt},
+        {"a.png", "public.png"},         {"a.jpeg", "public.jpeg"},      {"a.tif", "public.tiff"},
+        {"a.gif", "com.compuserve.gif"}, {"a.bmp", "com.microsoft.bmp"}, {"a.svg", "public.svg-image"},
+        {"a.pdf", std::nullopt},         {"a.txt", std::nullopt},        {"a", std::nullopt},
         {"a.heif", "public.heif"},
     };
     for (const auto& [name, id] : cases) EXPECT_EQ(BatchEnumerator::imageTypeIdentifier(name), id) << name;

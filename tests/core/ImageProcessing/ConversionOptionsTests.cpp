@@ -81,7 +81,7 @@ TEST(ResizeMode, EncodesEachCaseUnderItsNameAndFitUnderItsLabels) {
 }
 
 ConversionOptions sampleOptions() {
-    return {ImageFormat::webp, 0.8, false, ResizeMode::fit(1600, 900), true, MetadataPolicy::preserve,
+    return {ImageFormat::webp,          0.8,     false, ResizeMode::fit(1600, 900), true, MetadataPolicy::preserve,
             RGBAColor{1, 0.5, 0.25, 1}, "-small"};
 }
 
@@ -135,9 +135,15 @@ TEST(ConversionError, EqualityIncludesTheFormatPayload) {
 
 TEST(ConversionOptions, QualityClampTable) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<std::pair<double, double>> cases = {
-        {-0.2, 0}, {0, 0}, {0.8, 0.8}, {0.999, 0.999}, {1, 1}, {1.7, 1}, {nan, 1},
-        {-std::numeric_limits<double>::infinity(), 0}, {std::numeric_limits<double>::infinity(), 1}};
+    const std::vector<std::pair<double, double>> cases = {{-0.2, 0},
+                                                          {0, 0},
+                                                          {0.8, 0.8},
+                                                          {0.999, 0.999},
+                                                          {1, 1},
+                                                          {1.7, 1},
+                                                          {nan, 1},
+                                                          {-std::numeric_limits<double>::infinity(), 0},
+                                                          {std::numeric_limits<double>::infinity(), 1}};
     for (const auto& [in, out] : cases) EXPECT_EQ(clampedQuality(in), out) << in;
 }
 

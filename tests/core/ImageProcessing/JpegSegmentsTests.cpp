@@ -27,8 +27,8 @@ TEST(JpegSegments, ReplacesExifXmpAndIptcAndKeepsEverythingElseInPlace) {
 
     const auto replaced = jpeg::withMetadataSegments(file, {"Exif\0\0new"s, "Photoshop 3.0\0new"s});
     ASSERT_TRUE(replaced);
-    EXPECT_EQ(*replaced, kSoi + jfif + segment(0xE1, "Exif\0\0new"s) + segment(0xED, "Photoshop 3.0\0new"s) + icc +
-                             quant + kScan);
+    EXPECT_EQ(*replaced,
+              kSoi + jfif + segment(0xE1, "Exif\0\0new"s) + segment(0xED, "Photoshop 3.0\0new"s) + icc + quant + kScan);
     const auto stripped = jpeg::withMetadataSegments(file, {});
     ASSERT_TRUE(stripped);
     EXPECT_EQ(*stripped, kSoi + jfif + icc + quant + kScan);

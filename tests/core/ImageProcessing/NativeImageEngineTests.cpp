@@ -61,7 +61,8 @@ TEST(NativeImageEngineFormats, WebPIsAlwaysOfferedOthersOnlyWhereEncodable) {
     EXPECT_EQ(none.supportedOutputFormats(), std::set<ImageFormat>{ImageFormat::webp});
     EXPECT_EQ(none.supportedInputFormats(), std::set<ImageFormat>{ImageFormat::png});
     const NativeImageEngine some(ImageCodecCapabilities{{}, {ImageFormat::jpeg, ImageFormat::tiff}});
-    EXPECT_EQ(some.supportedOutputFormats(), (std::set<ImageFormat>{ImageFormat::jpeg, ImageFormat::webp, ImageFormat::tiff}));
+    EXPECT_EQ(some.supportedOutputFormats(),
+              (std::set<ImageFormat>{ImageFormat::jpeg, ImageFormat::webp, ImageFormat::tiff}));
     EXPECT_EQ(some.encode("/nonexistent.png", options(ImageFormat::png)).error(),
               ConversionError::unsupportedOutputFormat(ImageFormat::png));
 }
@@ -74,8 +75,8 @@ TEST_F(NativeImageEngineTest, OrientationSixPhotoComesOutUprightAtTheTargetWidth
     const std::string source = dir.file("photo.jpg");
     stored.jpegsave(source.c_str());
 
-    const auto result = engine().convert(source, options(ImageFormat::jpeg, ResizeMode::maxWidth(100)),
-                                         dir.file("out.jpg"));
+    const auto result =
+        engine().convert(source, options(ImageFormat::jpeg, ResizeMode::maxWidth(100)), dir.file("out.jpg"));
     ASSERT_TRUE(result.hasValue()) << describe(result.error());
     EXPECT_EQ(result->outputPixelSize, (Size{100, 133}));
     const VImage out = VImage::new_from_file(result->output.c_str());
@@ -93,8 +94,8 @@ TEST_F(NativeImageEngineTest, JpegFlattensTransparencyOntoTheBackgroundAndLeaves
     test::solid(8, 8, {255, 0, 0, 0}).pngsave(transparent.c_str());
     const std::string opaque = dir.file("opaque.png");
     test::solid(8, 8, {0, 200, 0}).pngsave(opaque.c_str());
-    for (const auto& [path, expected] : std::vector<std::pair<std::string, std::vector<double>>>{
-             {transparent, {0, 0, 255}}, {opaque, {0, 200, 0}}}) {
+    for (const auto& [path, expected] :
+         std::vector<std::pair<std::string, std::vector<double>>>{{transparent, {0, 0, 255}}, {opaque, {0, 200, 0}}}) {
         const auto encoded = engine().encode(path, options(ImageFormat::jpeg));
         ASSERT_TRUE(encoded.hasValue()) << path;
         const VImage out = VImage::new_from_buffer(encoded->data, "");
@@ -181,12 +182,13 @@ TEST_F(NativeImageEngineTest, JpegMetadataPreserveKeepsGpsAndIptcDropsDimensions
     const auto* data = static_cast<const char*>(vips_blob_get(blob, &size));
     std::string plain(data, size);
     vips_area_unref(VIPS_AREA(blob));
-    const auto source = jpeg::withMetadataSegments(
-        plain, {test::exifBlock(1, 4032, 3024), test::iptcBlock("harbour at dusk")});
+    const auto source =
+        jpeg::withMetadataSegments(plain, {test::exifBlock(1, 4032, 3024), test::iptcBlock("harbour at dusk")});
     ASSERT_TRUE(source);
     const std::string path = dir.write("camera.jpg", *source);
 
-    const auto kept = engine().encode(path, options(ImageFormat::jpeg, ResizeMode::maxWidth(32), MetadataPolicy::preserve));
+    const auto kept =
+        engine().encode(path, options(ImageFormat::jpeg, ResizeMode::maxWidth(32), MetadataPolicy::preserve));
     ASSERT_TRUE(kept.hasValue()) << describe(kept.error());
     const auto keptSegments = jpeg::readMetadataSegments(kept->data);
     ASSERT_TRUE(keptSegments.exif);
@@ -219,9 +221,14 @@ TEST_F(NativeImageEngineTest, WebPWarningsComeColourFirstThenMetadata) {
         std::vector<ConversionWarning> warnings;
     };
     const std::vector<Case> cases = {
-        {"P3, preserve", test::displayP3Profile(), MetadataPolicy::preserve,
+        {"P3, preserve",
+         test::displayP3Profile(),
+         MetadataPolicy::preserve,
          {ConversionWarning::colorProfileConvertedToSRGB, ConversionWarning::metadataNotPreserved}},
-        {"P3, strip", test::displayP3Profile(), MetadataPolicy::strip, {ConversionWarning::colorProfileConvertedToSRGB}},
+        {"P3, strip",
+         test::displayP3Profile(),
+         MetadataPolicy::strip,
+         {ConversionWarning::colorProfileConvertedToSRGB}},
         {"sRGB, strip", test::srgbProfile(), MetadataPolicy::strip, {}},
         {"untagged, preserve", "", MetadataPolicy::preserve, {ConversionWarning::metadataNotPreserved}},
     };

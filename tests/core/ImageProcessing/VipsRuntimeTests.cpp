@@ -30,13 +30,27 @@ TEST(VipsRuntime, AllowedLoaderTable) {
         bool allowed;
     };
     const std::vector<Case> cases = {
-        {"pngload", true},         {"pngload_buffer", true},   {"pngload_source", true},
-        {"jpegload", true},        {"webpload", true},         {"heifload_buffer", true},
-        {"tiffload", true},        {"gifload_source", true},   {"magickload", false},
-        {"magickload_buffer", false}, {"pdfload", false},      {"svgload", false},
-        {"ppmload", false},        {"csvload", false},         {"matrixload", false},
-        {"vipsload", false},       {"PNGLOAD", false},         {"pngload_base", false},
-        {"", false},               {"_buffer", false},         {"pngload_buffer_buffer", false},
+        {"pngload", true},
+        {"pngload_buffer", true},
+        {"pngload_source", true},
+        {"jpegload", true},
+        {"webpload", true},
+        {"heifload_buffer", true},
+        {"tiffload", true},
+        {"gifload_source", true},
+        {"magickload", false},
+        {"magickload_buffer", false},
+        {"pdfload", false},
+        {"svgload", false},
+        {"ppmload", false},
+        {"csvload", false},
+        {"matrixload", false},
+        {"vipsload", false},
+        {"PNGLOAD", false},
+        {"pngload_base", false},
+        {"", false},
+        {"_buffer", false},
+        {"pngload_buffer_buffer", false},
     };
     for (const auto& c : cases) EXPECT_EQ(VipsRuntime::isAllowedLoader(c.name), c.allowed) << c.name;
     EXPECT_EQ(VipsRuntime::allowedLoaders(),
@@ -51,8 +65,9 @@ TEST(VipsRuntime, RefusesEveryLoaderOutsideTheAcceptedFormats) {
     const std::string ppm = dir.write("tiny.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
     const std::string csv = dir.write("tiny.csv", "1,2\n3,4\n");
     const std::string matrix = dir.write("tiny.mat", "2 2\n1 2\n3 4\n");
-    const std::string svg = dir.write(
-        "tiny.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)");
+    const std::string svg =
+        dir.write("tiny.svg",
+                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)");
     for (const auto& path : {ppm, csv, matrix, svg}) {
         EXPECT_THROW(VImage::new_from_file(path.c_str()), vips::VError) << path;
         const char* found = vips_foreign_find_load(path.c_str());
@@ -71,8 +86,8 @@ TEST(VipsRuntime, ThreadShareTable) {
     struct Case {
         int cores, pipelines, share;
     };
-    for (const auto& c : std::vector<Case>{{8, 1, 8}, {8, 2, 4}, {8, 3, 2}, {8, 4, 2}, {8, 8, 1}, {8, 20, 1},
-                                           {1, 4, 1}, {8, 0, 8}, {0, 0, 1}})
+    for (const auto& c : std::vector<Case>{
+             {8, 1, 8}, {8, 2, 4}, {8, 3, 2}, {8, 4, 2}, {8, 8, 1}, {8, 20, 1}, {1, 4, 1}, {8, 0, 8}, {0, 0, 1}})
         EXPECT_EQ(VipsRuntime::threadShare(c.cores, c.pipelines), c.share) << c.cores << "/" << c.pipelines;
 }
 

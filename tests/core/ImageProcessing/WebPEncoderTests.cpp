@@ -22,8 +22,8 @@ struct Decoded {
 
 Decoded decodeWebP(const std::string& bytes) {
     Decoded d;
-    std::uint8_t* out = WebPDecodeRGBA(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &d.width,
-                                       &d.height);
+    std::uint8_t* out =
+        WebPDecodeRGBA(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &d.width, &d.height);
     if (out) d.rgba.assign(out, out + static_cast<size_t>(d.width) * d.height * 4);
     WebPFree(out);
     return d;
@@ -67,8 +67,8 @@ TEST_F(WebPEncoderTest, ConfigurationTable) {
         bool lossless;
         float configured;
     };
-    for (const auto& c : std::vector<Case>{{0.8, false, 80}, {-1, false, 0}, {2, false, 100}, {nan, false, 100},
-                                           {0, true, 75}, {1, true, 75}}) {
+    for (const auto& c : std::vector<Case>{
+             {0.8, false, 80}, {-1, false, 0}, {2, false, 100}, {nan, false, 100}, {0, true, 75}, {1, true, 75}}) {
         const auto config = WebPEncoder::makeConfig(c.quality, c.lossless);
         ASSERT_TRUE(config);
         EXPECT_EQ(config->quality, c.configured) << c.quality;

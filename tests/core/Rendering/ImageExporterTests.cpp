@@ -70,8 +70,10 @@ TEST_F(ImageExporterTest, QualityIsClampedForLossyFormatsAndIgnoredOtherwise) {
     QImage noise(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) noise.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x * y) % 256));
-    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::jpeg, 1.7), *ImageExporter::encode(noise, ImageFormat::jpeg, 1));
-    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::jpeg, -0.2), *ImageExporter::encode(noise, ImageFormat::jpeg, 0));
+    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::jpeg, 1.7),
+              *ImageExporter::encode(noise, ImageFormat::jpeg, 1));
+    EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::jpeg, -0.2),
+              *ImageExporter::encode(noise, ImageFormat::jpeg, 0));
     EXPECT_NE(*ImageExporter::encode(noise, ImageFormat::jpeg, 0), *ImageExporter::encode(noise, ImageFormat::jpeg, 1));
     EXPECT_EQ(*ImageExporter::encode(noise, ImageFormat::png, 0), *ImageExporter::encode(noise, ImageFormat::png, 1));
 }
@@ -85,8 +87,8 @@ TEST(ImageExporterFlatten, TheBackgroundAlphaScalesItsColour) {
     EXPECT_EQ(full->bands(), 3);
     EXPECT_EQ(test::pixelAt(*full, 0, 0), (std::vector<double>{255, 128, 0}));
     EXPECT_EQ(test::pixelAt(*half, 0, 0), (std::vector<double>{128, 64, 0}));
-    const auto grey = ImageExporter::flattenAlpha(VImage::black(2, 2, VImage::option()->set("bands", 2)).cast(VIPS_FORMAT_UCHAR),
-                                                  RGBAColor{0, 0, 1, 1});
+    const auto grey = ImageExporter::flattenAlpha(
+        VImage::black(2, 2, VImage::option()->set("bands", 2)).cast(VIPS_FORMAT_UCHAR), RGBAColor{0, 0, 1, 1});
     ASSERT_TRUE(grey);
     EXPECT_EQ(test::pixelAt(*grey, 0, 0), (std::vector<double>{0, 0, 255}));
 }
