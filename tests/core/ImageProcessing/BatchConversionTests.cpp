@@ -1,0 +1,252 @@
+#include "ImageProcessing/BatchConversion.h"
+
+#include "ImageProcessing/NativeImageEngine.h"
+
+#include "support/AsyncTest.h"
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+using namespace tavrelo;
+
+namespace {
+
+/// An engine whose conversions wait until the test opens their gate. A
+/// conversion released after cancellation reports cancelled unless its item
+/// is marked as past its last check.
+class GatedEngine : public ImageProcessingEngine {
+public:
+    std::set<ImageFormat> supportedInputFormats() const override { return {}; }
+    std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+
+    Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
+                                                        const std::string& destination,
+                                                        std::stop_token stop) const override {
+        std::unique_lock lock(mutex_);
+        entered_.insert(source);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_.contains(source); });
+        if (stop.stop_requested() && !pastLastCheck_.contains(source)) {
+            sawStop_.insert(source);
+            return unexpected(ConversionError::cancelled());
+        }
+        if (failing_.contains(source)) return unexpected(ConversionError::unreadableInput());
+        return ConversionResult{source, destination, 10, 4, Size{1, 1}, {}};
+    }
+
+    void open(const std::string& source) {
+        std::lock_guard lock(mutex_);
+        open_.insert(source);
+        changed_.notify_all();
+    }
+    void failing(const std::string& source) {
+        std::lock_guard lock(mutex_);
+        failing_.insert(source);
+    }
+    /// Waits until the conversion of `source` has begun.
+    void waitEntered(const std::string& source) const {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entered_.contains(source); });
+    }
+    bool sawStop(const std::string& source) const {
+        std::lock_guard lock(mutex_);
+        return sawStop_.contains(source);
+    }
+    void pastLastCheck(const std::string& source) {
+        std::lock_guard lock(mutex_);
+        pastLastCheck_.insert(source);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable std::set<std::string> entered_, sawStop_;
+    std::set<std::string> open_, failing_, pastLastCheck_;
+};
+
+std::vector<BatchInputItem> itemsIn(const std::string& folder, int count) {
+    std::vector<BatchInputItem> items;
+    for (int i = 1; i <= count; ++i)
+        items.push_back({Uuid::random(), folder + "/" + std::to_string(i) + ".png", "", 10, "public.png"});
+    return items;
+}
+
+BatchSettings settingsFor(const std::string& folder, std::string suffix = "", bool preserve = false,
+                          ImageFormat format = ImageFormat::png) {
+    return {{format, 0.8, false, ResizeMode::none(), false, MetadataPolicy::strip, RGBAColor{1, 1, 1, 1},
+             std::move(suffix)},
+            folder.empty() ? BatchOutputLocation::besideOriginals() : BatchOutputLocation::inFolder(folder),
+            preserve};
+}
+
+std::optional<BatchEvent> next(BatchJob& job) { return test::runUntilDone(job.events.next()); }
+
+BatchSummary summaryOf(const std::optional<BatchEvent>& event) {
+    EXPECT_TRUE(event && event->kind() == BatchEvent::Kind::completed);
+    BatchSummary s = event && event->summary() ? *event->summary() : BatchSummary{};
+    s.duration = 0;
+    return s;
+}
+
+TEST(BatchConversion, ANewItemStartsOnlyAfterAResultWasSentAndCompletedComesLast) {
+    auto engine = std::make_shared<GatedEngine>();
+    const auto items = itemsIn("/in", 3);
+    engine->failing(items[0].url);
+    BatchJob job = BatchConversionService(engine, 2).run(items, settingsFor("/out"));
+    EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
+    EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
+    engine->open(items[1].url);
+    const auto second = next(job);
+    ASSERT_TRUE(second && second->kind() == BatchEvent::Kind::finished);
+    EXPECT_EQ(second->id(), items[1].id);
+    EXPECT_EQ(second->result()->output, "/out/2.png");
+    EXPECT_EQ(next(job), BatchEvent::started(items[2].id));
+    engine->open(items[0].url);
+    EXPECT_EQ(next(job), BatchEvent::failed(items[0].id, ConversionError::unreadableInput()));
+    engine->open(items[2].url);
+    EXPECT_EQ(next(job)->kind(), BatchEvent::Kind::finished);
+    EXPECT_EQ(summaryOf(next(job)), (BatchSummary{2, 1, 0, 20, 8, false, 0}));
+    EXPECT_FALSE(next(job).has_value());
+}
+
+TEST(BatchConversion, CancellingEndsRunningItemsAndReportsUnstartedOnesInListOrder) {
+    auto engine = std::make_shared<GatedEngine>();
+    const auto items = itemsIn("/in", 5);
+    engine->pastLastCheck(items[1].url);
+    BatchJob job = BatchConversionService(engine, 2).run(items, settingsFor("/out"));
+    EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
+    EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
+    engine->waitEntered(items[0].url);
+    engine->waitEntered(items[1].url);
+    job.cancel();
+    engine->open(items[0].url);
+    EXPECT_EQ(next(job), BatchEvent::cancelled(items[0].id));
+    engine->open(items[1].url);
+    EXPECT_EQ(next(job)->kind(), BatchEvent::Kind::finished) << "past its last check, it finishes";
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(next(job), BatchEvent::cancelled(items[i].id));
+    EXPECT_EQ(summaryOf(next(job)), (BatchSummary{1, 0, 4, 10, 4, true, 0}));
+    EXPECT_FALSE(next(job).has_value());
+    job.cancel(); // a completed batch ignores it
+}
+
+TEST(BatchConversion, AConsumerThatStopsListeningCancelsTheBatch) {
+    auto engine = std::make_shared<GatedEngine>();
+    const auto items = itemsIn("/in", 1);
+    std::optional<BatchJob> job = BatchConversionService(engine, 0).run(items, settingsFor("/out"));
+    EXPECT_EQ(next(*job), BatchEvent::started(items[0].id));
+    engine->waitEntered(items[0].url);
+    job.reset();
+    engine->open(items[0].url);
+    EXPECT_TRUE(test::runUntil([&] { return engine->sawStop(items[0].url); }))
+        << "the running conversion sees the batch cancelled";
+}
+
+TEST(BatchConversion, AnEmptyListGivesExactlyOneCompletedEvent) {
+    BatchJob job = BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor("/out"));
+    EXPECT_EQ(summaryOf(next(job)), BatchSummary{});
+    EXPECT_FALSE(next(job).has_value());
+}
+
+TEST(BatchConversion, ConcurrencyTable) {
+    const std::vector<std::pair<int, int>> cases = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {64, 4}, {0, 1}};
+    for (const auto& [cores, expected] : cases) EXPECT_EQ(BatchConversionService::defaultConcurrency(cores), expected);
+    EXPECT_EQ(BatchConversionService(std::make_shared<GatedEngine>(), 0).maximumConcurrency(), 1);
+    EXPECT_EQ(BatchConversionService(std::make_shared<GatedEngine>(), -3).maximumConcurrency(), 1);
+}
+
+TEST(BatchConversion, PreferredDestinationTable) {
+    struct Case {
+        std::string url, relativeDirectory;
+        BatchSettings settings;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"/in/Shots/2024/a.png", "Shots/2024", settingsFor("/F", "-small", true, ImageFormat::jpeg),
+         "/F/Shots/2024/a-small.jpg"},
+        {"/in/Shots/2024/a.png", "Shots/2024", settingsFor("/F", "-small", false, ImageFormat::jpeg), "/F/a-small.jpg"},
+        {"/in/a.png", "../x/./y", settingsFor("/F", "", true), "/F/x/y/a.png"},
+        {"/in/a.png", "", settingsFor("/F", "", true), "/F/a.png"},
+        {"/in/archive.tar.png", "", settingsFor("", "", false, ImageFormat::webp), "/in/archive.tar.webp"},
+        {"/in/noext", "", settingsFor("", "-x", false, ImageFormat::tiff), "/in/noext-x.tiff"},
+        {"/in/a.png", "", settingsFor("/F", "/../../.bashrc"), std::nullopt},
+        {"/in/a.png", "", settingsFor("/F", "a/b"), std::nullopt},
+        {"/in/a.png", "", settingsFor("/F", std::string("x\0y", 3)), std::nullopt},
+        {"/in/a.png", "", settingsFor("/F", ".."), "/F/a...png"},
+    };
+    for (const auto& c : cases) {
+        const BatchInputItem item{Uuid::random(), c.url, c.relativeDirectory, 0, "public.png"};
+        EXPECT_EQ(BatchConversionService::preferredDestination(item, c.settings), c.expected) << c.url;
+    }
+}
+
+TEST(BatchConversion, OutputLocationJson) {
+    EXPECT_EQ(*encodeJson(BatchOutputLocation::besideOriginals().toJson()), R"({"besideOriginals":{}})");
+    const auto folder = BatchOutputLocation::inFolder("/tmp/My Shots");
+    EXPECT_EQ(*encodeJson(folder.toJson()), R"({"folder":{"_0":"file:\/\/\/tmp\/My%20Shots\/"}})");
+    EXPECT_EQ(*decodeJson<BatchOutputLocation>(folder.toJson()), folder);
+    EXPECT_EQ(*decodeJsonText<BatchOutputLocation>(R"({"besideOriginals":{},"x":1})"),
+              BatchOutputLocation::besideOriginals());
+    for (const char* bad : {R"({})", R"({"besideOriginals":{},"folder":{"_0":"file:///a/"}})", R"({"folder":{}})",
+                            R"({"folder":1})", R"({"folder":{"_0":"https://example.org/"}})"})
+        EXPECT_FALSE(decodeJsonText<BatchOutputLocation>(bad).hasValue()) << bad;
+    EXPECT_EQ(decodeJsonText<BatchOutputLocation>("{}").error().description, kInvalidNumberOfKeys);
+}
+
+std::vector<BatchEvent> drain(BatchJob& job) {
+    std::vector<BatchEvent> events;
+    while (auto e = next(job)) events.push_back(*e);
+    return events;
+}
+
+TEST(BatchConversion, RealConversionsNameOutputsWithoutEverReplacingAFile) {
+    test::TempDir dir;
+    for (const char* path : {"one/Shots/2024/a.png", "two/a.png", "beside/b.png"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(path)).parent_path());
+        test::solid(12, 8, {10, 20, 30}).pngsave(dir.file(path).c_str());
+    }
+    dir.write("out/Blocked", "a file where a folder is needed");
+    auto engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
+    const BatchConversionService service(engine, 2);
+    auto item = [&](const char* path, const char* rel) {
+        return BatchInputItem{Uuid::random(), dir.file(path), rel, 0, "public.png"};
+    };
+
+    // Kept structure; a blocked folder fails only its own item.
+    BatchJob kept = service.run({item("one/Shots/2024/a.png", "Shots/2024"), item("two/a.png", "Blocked")},
+                                settingsFor(dir.file("out"), "-small", true, ImageFormat::jpeg));
+    const auto keptEvents = drain(kept);
+    ASSERT_EQ(keptEvents.size(), 5u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("out/Shots/2024/a-small.jpg")));
+    EXPECT_EQ(summaryOf(keptEvents.back()).succeeded, 1);
+    EXPECT_EQ(summaryOf(keptEvents.back()).failed, 1);
+
+    // Flat: two a.png from different folders become a-small and a-small-1.
+    BatchJob flat = service.run({item("one/Shots/2024/a.png", "Shots/2024"), item("two/a.png", "")},
+                                settingsFor(dir.file("flat"), "-small", false, ImageFormat::jpeg));
+    EXPECT_EQ(summaryOf(drain(flat).back()).succeeded, 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("flat/a-small.jpg")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("flat/a-small-1.jpg")));
+
+    // Beside the originals, png to png: the source stays, the output is "-1".
+    const std::string original = test::readFile(dir.file("beside/b.png"));
+    BatchJob beside = service.run({item("beside/b.png", "")}, settingsFor(""));
+    const auto besideEvents = drain(beside);
+    ASSERT_EQ(besideEvents[1].kind(), BatchEvent::Kind::finished);
+    EXPECT_EQ(besideEvents[1].result()->output, dir.file("beside/b-1.png"));
+    EXPECT_EQ(test::readFile(dir.file("beside/b.png")), original);
+
+    // A suffix that leaves the folder is refused and writes nothing anywhere.
+    BatchJob escaping = service.run({item("beside/b.png", "")}, settingsFor(dir.file("esc"), "/../x"));
+    const auto escapingEvents = drain(escaping);
+    EXPECT_EQ(escapingEvents[1], BatchEvent::failed(escapingEvents[0].id(), ConversionError::destinationNotWritable()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("esc")));
+}
+
+} // namespace
