@@ -124,7 +124,9 @@ BatchConversionService::BatchConversionService(std::shared_ptr<const ImageProces
                                                int maximumConcurrency)
     : engine_(std::move(engine)), maximumConcurrency_(std::max(maximumConcurrency, 1)) {}
 
-int BatchConversionService::defaultConcurrency(int cores) { return std::min(std::max(cores - 1, 1), 4); }
+int BatchConversionService::defaultConcurrency(int cores) {
+    return std::min(std::max(cores - 1, 1), 4);
+}
 
 int BatchConversionService::defaultConcurrency() {
     cpu_set_t set;
@@ -140,8 +142,7 @@ std::optional<std::string> BatchConversionService::preferredDestination(const Ba
     // the name out of the chosen folder.
     if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos) return std::nullopt;
     const std::string stem = paths::splitExtension(paths::lastComponent(item.url)).first;
-    const std::string name =
-        stem + suffix + "." + std::string(preferredFileExtension(settings.options.outputFormat));
+    const std::string name = stem + suffix + "." + std::string(preferredFileExtension(settings.options.outputFormat));
     std::string folder;
     if (settings.output.kind == BatchOutputLocation::Kind::besideOriginals) {
         folder = paths::deletingLastComponent(item.url);
@@ -150,7 +151,8 @@ std::optional<std::string> BatchConversionService::preferredDestination(const Ba
         if (settings.preserveFolderStructure) {
             std::size_t begin = 0;
             while (begin <= item.relativeDirectory.size()) {
-                const std::size_t end = std::min(item.relativeDirectory.find('/', begin), item.relativeDirectory.size());
+                const std::size_t end =
+                    std::min(item.relativeDirectory.find('/', begin), item.relativeDirectory.size());
                 const std::string piece = item.relativeDirectory.substr(begin, end - begin);
                 if (!piece.empty() && piece != "." && piece != "..") folder = paths::appendComponent(folder, piece);
                 begin = end + 1;

@@ -85,7 +85,9 @@ BatchSettings settingsFor(const std::string& folder, std::string suffix = "", bo
             preserve};
 }
 
-std::optional<BatchEvent> next(BatchJob& job) { return test::runUntilDone(job.events.next()); }
+std::optional<BatchEvent> next(BatchJob& job) {
+    return test::runUntilDone(job.events.next());
+}
 
 BatchSummary summaryOf(const std::optional<BatchEvent>& event) {
     EXPECT_TRUE(event && event->kind() == BatchEvent::Kind::completed);
