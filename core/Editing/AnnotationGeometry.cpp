@@ -140,9 +140,13 @@ std::optional<Annotation> annotationAt(const AnnotationDocument& document, Point
 }
 
 Rect visibleRect(const AnnotationDocument& document) {
-    const Rect image(0, 0, document.imagePixelSize.width, document.imagePixelSize.height);
-    if (!document.crop) return image;
-    const Rect r = document.crop->standardized().intersection(image).integral();
+    return visibleRect(document.imagePixelSize, document.crop);
+}
+
+Rect visibleRect(Size imagePixelSize, const std::optional<Rect>& crop) {
+    const Rect image(0, 0, imagePixelSize.width, imagePixelSize.height);
+    if (!crop) return image;
+    const Rect r = crop->standardized().intersection(image).integral();
     return r.isEmpty() ? image : r;
 }
 

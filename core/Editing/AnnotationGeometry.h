@@ -42,5 +42,8 @@ std::optional<Annotation> annotationAt(const AnnotationDocument& document, Point
 /// the image and widened to whole pixels, or the whole image again when
 /// nothing of the crop remains.
 Rect visibleRect(const AnnotationDocument& document);
+/// The same rule for an image of the given pixel size (the renderer goes by
+/// the pixels it is handed, not by the size the document recorded).
+Rect visibleRect(Size imagePixelSize, const std::optional<Rect>& crop);
 
 } // namespace tavrelo

@@ -22,6 +22,11 @@ struct RGBAColor {
     static const RGBAColor kBlack;
     static const RGBAColor kWhite;
 
+    /// The colour to write on top of this one: black when the relative
+    /// luminance 0.2126 r + 0.7152 g + 0.0722 b is above 0.6, otherwise white
+    /// (exactly 0.6 gives white). Alpha plays no part.
+    RGBAColor contrastingTextColor() const;
+
     friend bool operator==(const RGBAColor&, const RGBAColor&) = default;
 
     Json toJson() const;

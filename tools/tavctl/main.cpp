@@ -2,7 +2,7 @@
 // end-to-end checks and benchmarks.
 #include "Command.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +28,9 @@ static void printUsage() {
 
 int main(int argc, char** argv) {
     setenv("OMP_THREAD_LIMIT", "1", 0);
-    QCoreApplication app(argc, argv);
+    // Fonts and painting need a GUI application; tavctl never shows a window.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         printUsage();
         return 2;

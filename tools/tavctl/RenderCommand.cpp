@@ -1,0 +1,67 @@
+// tavctl render: flattens an annotation document onto its image, as Copy and
+// Save in the editor do, and writes the result as PNG.
+#include "Command.h"
+
+#include "Foundation/Json.h"
+#include "Models/AnnotationDocument.h"
+#include "Persistence/FileContents.h"
+#include "Rendering/AnnotationRenderer.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace tavctl {
+namespace {
+
+using namespace tavrelo;
+
+constexpr const char* kUsage = "render --image IMG --doc DOC.json --out OUT.png";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tavctl: %s\n", message.c_str());
+    return 1;
+}
+
+/// The PNG, written beside the target and moved over it once complete.
+bool writePng(const QImage& image, const std::string& path) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QImageWriter writer(&file, "png");
+    return writer.write(image) && file.commit();
+}
+
+int runRender(const Args& args) {
+    std::optional<std::string> imagePath, docPath, outPath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::optional<std::string>* target = args[i] == "--image" ? &imagePath
+                                             : args[i] == "--doc" ? &docPath
+                                             : args[i] == "--out" ? &outPath
+                                                                  : nullptr;
+        if (!target || i + 1 >= args.size()) return usageError(kUsage);
+        *target = args[++i];
+    }
+    if (!imagePath || !docPath || !outPath) return usageError(kUsage);
+
+    // A plain Qt read of the file for now.
+    const QImage image(QString::fromStdString(*imagePath));
+    if (image.isNull()) return fail("cannot read the image " + *imagePath);
+    const auto json = readFileContents(*docPath);
+    if (!json) return fail("cannot read " + *docPath + ": " + std::strerror(json.error()));
+    const auto document = decodeJsonText<AnnotationDocument>(*json);
+    if (!document) return fail(*docPath + ": " + document.error().message());
+
+    const auto rendered = AnnotationRenderer::render(image, *document);
+    if (!rendered) return fail("cannot render: " + std::string(renderErrorName(rendered.error())));
+    if (!writePng(*rendered, *outPath)) return fail("cannot write " + *outPath);
+    return 0;
+}
+
+const Register render("render", "  " + std::string(kUsage) + "   flatten the document onto the image", runRender);
+
+} // namespace
+} // namespace tavctl
