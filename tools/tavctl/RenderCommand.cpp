@@ -1,15 +1,13 @@
-// tavctl render: flattens an annotation document onto its image, as Copy and
-// Save in the editor do, and writes the result as PNG.
+// tavctl render: flattens an annotation document onto its image and writes
+// the result as PNG, as the editor's Save does (load, render, encode, write).
 #include "Command.h"
 
 #include "Foundation/Json.h"
 #include "Models/AnnotationDocument.h"
 #include "Persistence/FileContents.h"
 #include "Rendering/AnnotationRenderer.h"
-
-#include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
+#include "Rendering/ImageExporter.h"
+#include "Rendering/ImageLoader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,14 +25,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-/// The PNG, written beside the target and moved over it once complete.
-bool writePng(const QImage& image, const std::string& path) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "png");
-    return writer.write(image) && file.commit();
-}
-
 int runRender(const Args& args) {
     std::optional<std::string> imagePath, docPath, outPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -47,17 +37,19 @@ int runRender(const Args& args) {
     }
     if (!imagePath || !docPath || !outPath) return usageError(kUsage);
 
-    // A plain Qt read of the file for now.
-    const QImage image(QString::fromStdString(*imagePath));
-    if (image.isNull()) return fail("cannot read the image " + *imagePath);
+    const auto image = ImageLoader::loadImage(*imagePath);
+    if (!image) return fail("cannot read the image " + *imagePath);
     const auto json = readFileContents(*docPath);
     if (!json) return fail("cannot read " + *docPath + ": " + std::strerror(json.error()));
     const auto document = decodeJsonText<AnnotationDocument>(*json);
     if (!document) return fail(*docPath + ": " + document.error().message());
 
-    const auto rendered = AnnotationRenderer::render(image, *document);
+    const auto rendered = AnnotationRenderer::render(*image, *document);
     if (!rendered) return fail("cannot render: " + std::string(renderErrorName(rendered.error())));
-    if (!writePng(*rendered, *outPath)) return fail("cannot write " + *outPath);
+    // The quality the editor's export passes; PNG ignores it.
+    const auto png = ImageExporter::encode(*rendered, ImageFormat::png, 0.9);
+    if (!png) return fail("cannot encode the result as PNG");
+    if (!ImageExporter::write(*png, *outPath, true)) return fail("cannot write " + *outPath);
     return 0;
 }
 
