@@ -1,6 +1,7 @@
 #include "Async/Actor.h"
 
-#include <QCoreApplication>
+#include <condition_variable>
+#include <mutex>
 
 namespace tavrelo {
 
@@ -12,7 +13,24 @@ Actor::Actor(const char* name) : inbox_(std::make_shared<ThreadInbox>(&thread_))
     connect(
         &thread_, &QThread::finished, this, [this] { threadEnded_.store(true, std::memory_order_release); },
         Qt::DirectConnection);
+    // Wait until the thread runs: Qt emits `started` once the thread's event
+    // dispatcher exists, and posting to a thread wakes that dispatcher. Waiting
+    // here orders the two in terms every tool sees.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool started = false;
+    auto connection = connect(
+        &thread_, &QThread::started, this,
+        [&] {
+            std::lock_guard lock(mutex);
+            started = true;
+            cv.notify_one();
+        },
+        Qt::DirectConnection);
     thread_.start();
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return started; });
+    disconnect(connection);
 }
 
 Actor::~Actor() {
@@ -21,18 +39,17 @@ Actor::~Actor() {
 }
 
 void Actor::stopThread() {
-    thread_.quit();
+    // Asked through the inbox, the thread ends after what was posted before,
+    // and its end is ordered after this request. Once it has ended the
+    // request is dropped and wait() returns at once.
+    inbox_->post([this] { thread_.quit(); });
     thread_.wait();
     (void)threadEnded_.load(std::memory_order_acquire);
 }
 
 void ActorDeleter::operator()(Actor* actor) const {
     if (actor->isCurrent()) {
-        detail::handOff(
-            [](std::function<void()> entry) {
-                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(entry), Qt::QueuedConnection);
-            },
-            [actor] { ActorDeleter{}(actor); });
+        ThreadInbox::mainThread()->post([actor] { ActorDeleter{}(actor); });
         return;
     }
     // Stop first: the derived destructor must not run while a body might.

@@ -18,9 +18,7 @@ template <class F>
 QCoro::Task<detail::CallResult<F>> runInThreadPool(F work, QThreadPool* pool = QThreadPool::globalInstance()) {
     static_assert(!detail::TaskValue<std::invoke_result_t<F&>>::isTask,
                   "pool threads run no event loop: the work must be synchronous");
-    auto toPool = [pool](std::function<void()> job) {
-        detail::handOff([pool](std::function<void()> entry) { pool->start(std::move(entry)); }, std::move(job));
-    };
+    auto toPool = [pool](std::function<void()> job) { detail::startInPool(pool, std::move(job)); };
     detail::HandoffAwaiter<F, decltype(toPool)> handoff(std::move(work), std::move(toPool));
     co_return co_await handoff;
 }
