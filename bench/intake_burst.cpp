@@ -110,7 +110,9 @@ void generate(const std::string& folder, int count, Burst& burst) {
     burst.generatorCpu = cpuSeconds(RUSAGE_THREAD) - cpuBefore;
 }
 
-QCoro::Task<bool> nothingKnown(FileFingerprint) { co_return false; }
+QCoro::Task<bool> nothingKnown(FileFingerprint) {
+    co_return false;
+}
 
 QCoro::Task<void> consume(std::shared_ptr<CaptureIntakeService> service, std::string folder, Burst* burst,
                           std::atomic<bool>* started, std::stop_token stop) {
@@ -119,8 +121,10 @@ QCoro::Task<void> consume(std::shared_ptr<CaptureIntakeService> service, std::st
     started->store(true);
     while (auto event = co_await events->next(stop)) {
         std::lock_guard lock(burst->mutex);
-        if (event->kind == IntakeEvent::Kind::accepted) burst->accepted[event->capture.path] = SteadyClock::now();
-        else ++burst->otherEvents;
+        if (event->kind == IntakeEvent::Kind::accepted)
+            burst->accepted[event->capture.path] = SteadyClock::now();
+        else
+            ++burst->otherEvents;
     }
 }
 
@@ -158,7 +162,8 @@ void BM_IntakeBurst(benchmark::State& state) {
         environment.validate = [validations, validationNs](const std::string& path) {
             const auto begin = SteadyClock::now();
             ImageValidation verdict = ImageFileValidator::validate(path);
-            validationNs->fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - begin).count());
+            validationNs->fetch_add(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - begin).count());
             validations->fetch_add(1);
             return verdict;
         };

@@ -69,8 +69,10 @@ CaptureIntakeService::startNow(const std::string& folder, std::optional<Date> ca
     if (catchUpSince) {
         bool undated = false;
         for (const auto& s : *listed) {
-            if (!s.creationDate) undated = true;
-            else if (*s.creationDate > *catchUpSince) catchUps.push_back(s);
+            if (!s.creationDate)
+                undated = true;
+            else if (*s.creationDate > *catchUpSince)
+                catchUps.push_back(s);
         }
         std::stable_sort(catchUps.begin(), catchUps.end(), [](const FileSnapshot& a, const FileSnapshot& b) {
             return *a.creationDate > *b.creationDate;
@@ -149,15 +151,16 @@ void CaptureIntakeService::send(IntakeEvent event) {
     if (sender_) sender_->send(std::move(event));
 }
 
-QCoro::Task<void> CaptureIntakeService::watchNotices(std::weak_ptr<CaptureIntakeService> weak,
-                                                     std::uint64_t generation, FolderWatching::Notices notices,
-                                                     std::stop_token stop) {
+QCoro::Task<void> CaptureIntakeService::watchNotices(std::weak_ptr<CaptureIntakeService> weak, std::uint64_t generation,
+                                                     FolderWatching::Notices notices, std::stop_token stop) {
     while (auto notice = co_await notices.next(stop)) {
         auto self = weak.lock();
         if (!self) co_return;
         if (self->generation_ != generation) continue;
-        if (notice->kind == FolderWatchEvent::Kind::rootInvalidated) self->send(IntakeEvent::folderUnavailable());
-        else self->reconcile(generation);
+        if (notice->kind == FolderWatchEvent::Kind::rootInvalidated)
+            self->send(IntakeEvent::folderUnavailable());
+        else
+            self->reconcile(generation);
     }
 }
 

@@ -57,9 +57,9 @@ public:
 
     /// Where time, files and verdicts come from; tests replace them.
     struct Environment {
-        std::shared_ptr<const ContinuousClock> clock;     ///< default: the boot-time clock
-        std::shared_ptr<Sleeper> sleeper;                 ///< default: Qt timers
-        std::shared_ptr<const SnapshotSource> snapshots;  ///< default: the file system
+        std::shared_ptr<const ContinuousClock> clock;                ///< default: the boot-time clock
+        std::shared_ptr<Sleeper> sleeper;                            ///< default: Qt timers
+        std::shared_ptr<const SnapshotSource> snapshots;             ///< default: the file system
         std::function<ImageValidation(const std::string&)> validate; ///< default: ImageFileValidator
     };
 

@@ -37,7 +37,6 @@ std::string identitySecondsText(double seconds);
 
 } // namespace tavrelo
 
-template <>
-struct std::hash<tavrelo::FileSnapshot> {
+template <> struct std::hash<tavrelo::FileSnapshot> {
     std::size_t operator()(const tavrelo::FileSnapshot& s) const noexcept { return tavrelo::hashValue(s); }
 };

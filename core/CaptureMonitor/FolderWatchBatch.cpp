@@ -4,8 +4,7 @@
 
 namespace tavrelo {
 
-std::optional<FolderWatchEvent> reduceWatchBatch(const std::string& rootPath,
-                                                 const std::vector<std::string>& paths,
+std::optional<FolderWatchEvent> reduceWatchBatch(const std::string& rootPath, const std::vector<std::string>& paths,
                                                  const std::vector<std::uint32_t>& flags) {
     std::vector<std::string> collected;
     bool rescan = false;

@@ -45,8 +45,7 @@ struct WatchBatch {
 /// - lost events: the batch becomes rescanRequired, whatever else it holds;
 /// - otherwise the paths equal to rootPath or directly inside it are collected
 ///   (exact byte comparison) and become contentsChanged; none gives no notice.
-std::optional<FolderWatchEvent> reduceWatchBatch(const std::string& rootPath,
-                                                 const std::vector<std::string>& paths,
+std::optional<FolderWatchEvent> reduceWatchBatch(const std::string& rootPath, const std::vector<std::string>& paths,
                                                  const std::vector<std::uint32_t>& flags);
 
 } // namespace tavrelo

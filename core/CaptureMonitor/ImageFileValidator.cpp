@@ -80,8 +80,7 @@ void decodeAllRows(const vips::VImage& image) {
 }
 
 bool isAv1(const vips::VImage& image) {
-    return image.get_typeof("heif-compression") != 0 &&
-           std::string(image.get_string("heif-compression")) == "av1";
+    return image.get_typeof("heif-compression") != 0 && std::string(image.get_string("heif-compression")) == "av1";
 }
 
 } // namespace

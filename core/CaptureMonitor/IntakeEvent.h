@@ -15,8 +15,8 @@ struct DetectedCapture {
     int pixelWidth = 0;
     int pixelHeight = 0;
     std::string typeIdentifier;
-    Date detectedAt;             ///< the moment of acceptance
-    bool isCatchUp = false;      ///< found by the catch-up at start, not during the run
+    Date detectedAt;        ///< the moment of acceptance
+    bool isCatchUp = false; ///< found by the catch-up at start, not during the run
 
     friend bool operator==(const DetectedCapture&, const DetectedCapture&) = default;
 };

@@ -19,7 +19,7 @@ struct InotifyWatchReader::Shared {
     int stopFd = -1;
     Sink sink;
     NoticeCoalescer coalescer;
-    std::mutex deliveryMutex;   ///< held while a batch is handed on, and by stop()
+    std::mutex deliveryMutex; ///< held while a batch is handed on, and by stop()
     std::atomic<bool> stopped{false};
 
     Shared(std::chrono::nanoseconds latency, Sink s) : sink(std::move(s)), coalescer(latency) {}
@@ -67,7 +67,9 @@ InotifyWatchReader::InotifyWatchReader(std::string rootPath, std::chrono::nanose
     : rootPath_(std::move(rootPath)), latency_(latency), addWatch_(std::move(addWatch)),
       shared_(std::make_shared<Shared>(latency, std::move(sink))) {}
 
-InotifyWatchReader::~InotifyWatchReader() { stop(); }
+InotifyWatchReader::~InotifyWatchReader() {
+    stop();
+}
 
 bool InotifyWatchReader::start() {
     if (thread_.joinable() || shared_->stopped.load()) return false;
@@ -96,8 +98,10 @@ void InotifyWatchReader::stop() {
         [[maybe_unused]] const ssize_t n = ::write(shared_->stopFd, &one, sizeof one);
     }
     if (!thread_.joinable()) return;
-    if (std::this_thread::get_id() == thread_.get_id()) thread_.detach();
-    else thread_.join();
+    if (std::this_thread::get_id() == thread_.get_id())
+        thread_.detach();
+    else
+        thread_.join();
 }
 
 } // namespace tavrelo

@@ -12,16 +12,14 @@ namespace tavrelo {
 
 namespace {
 
-constexpr std::uint32_t rootMask = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE | IN_MODIFY |
-                                   IN_ATTRIB | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
-                                   IN_EXCL_UNLINK;
+constexpr std::uint32_t rootMask = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB |
+                                   IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::uint32_t ancestorMask = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 void logWatchLimit(const std::string& rootPath) {
-    qCCritical(Log::capture()).noquote()
-        << QStringLiteral("Cannot watch %1: the per-user inotify limit is reached "
-                          "(fs.inotify.max_user_watches / max_user_instances)")
-               .arg(QString::fromStdString(rootPath));
+    qCCritical(Log::capture()).noquote() << QStringLiteral("Cannot watch %1: the per-user inotify limit is reached "
+                                                           "(fs.inotify.max_user_watches / max_user_instances)")
+                                                .arg(QString::fromStdString(rootPath));
 }
 
 } // namespace

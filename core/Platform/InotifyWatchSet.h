@@ -29,7 +29,7 @@ public:
     using AddWatch = std::function<int(int fd, const char* path, std::uint32_t mask)>;
 
     struct StartFailure {
-        int error = 0;        ///< errno of the failing call
+        int error = 0;           ///< errno of the failing call
         bool watchLimit = false; ///< the per-user watch or instance limit was reached
     };
 

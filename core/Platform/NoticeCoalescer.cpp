@@ -12,8 +12,7 @@ std::optional<WatchBatch> NoticeCoalescer::add(Clock::time_point now, WatchBatch
         lastHandOver_ = now;
         return events;
     }
-    for (std::size_t i = 0; i < events.paths.size(); ++i)
-        gathered_.append(std::move(events.paths[i]), events.flags[i]);
+    for (std::size_t i = 0; i < events.paths.size(); ++i) gathered_.append(std::move(events.paths[i]), events.flags[i]);
     return std::nullopt;
 }
 

@@ -57,7 +57,9 @@ const char* scanErrorName(DirectoryScanError error) {
     return "unreadable";
 }
 
-QCoro::Task<bool> nothingKnown(FileFingerprint) { co_return false; }
+QCoro::Task<bool> nothingKnown(FileFingerprint) {
+    co_return false;
+}
 
 /// Prints the run's events; quits the application with 1 when the start fails.
 QCoro::Task<void> runIntake(std::shared_ptr<CaptureIntakeService> service, std::string folder,

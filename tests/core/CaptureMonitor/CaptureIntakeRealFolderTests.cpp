@@ -19,7 +19,9 @@ using Kind = IntakeEvent::Kind;
 
 namespace {
 
-QCoro::Task<bool> nothingKnown(FileFingerprint) { co_return false; }
+QCoro::Task<bool> nothingKnown(FileFingerprint) {
+    co_return false;
+}
 
 std::shared_ptr<CaptureIntakeService> realService(std::chrono::nanoseconds maximumWait) {
     return makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(20ms),
@@ -59,7 +61,8 @@ TEST(CaptureIntakeRealFolder, TakesInEachScreenshotOnceAndNothingElse) {
     EXPECT_EQ(find(events, dir.file("complete.png"))->kind, Kind::accepted);
     ASSERT_TRUE(find(events, dir.file("halves.png")));
     EXPECT_EQ(find(events, dir.file("halves.png"))->kind, Kind::accepted);
-    EXPECT_EQ(*find(events, dir.file("notes.png")), IntakeEvent::rejected(dir.file("notes.png"), IntakeRejection::notAnImage));
+    EXPECT_EQ(*find(events, dir.file("notes.png")),
+              IntakeEvent::rejected(dir.file("notes.png"), IntakeRejection::notAnImage));
     EXPECT_EQ(*find(events, dir.file("empty.png")),
               IntakeEvent::rejected(dir.file("empty.png"), IntakeRejection::incompleteOrCorrupt));
 

@@ -136,8 +136,10 @@ TEST(CaptureIntakeEvaluation, StableFilesAreJudgedByContent) {
         ASSERT_TRUE(events.waitFor(1)) << c.name;
         const auto e = events.events()[0];
         EXPECT_EQ(e.kind, c.kind) << c.name;
-        if (c.kind == Kind::rejected) EXPECT_EQ(e, IntakeEvent::rejected(path, c.reason)) << c.name;
-        else EXPECT_EQ(e.capture.typeIdentifier, "public.jpeg");
+        if (c.kind == Kind::rejected)
+            EXPECT_EQ(e, IntakeEvent::rejected(path, c.reason)) << c.name;
+        else
+            EXPECT_EQ(e.capture.typeIdentifier, "public.jpeg");
         EXPECT_EQ(h.history.asked(), c.reason == IntakeRejection::notAnImage && c.kind == Kind::rejected ? 0 : 1)
             << c.name;
     }

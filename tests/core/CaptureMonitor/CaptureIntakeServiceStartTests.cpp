@@ -219,10 +219,10 @@ TEST(CaptureIntakeStart, ListingFailuresDuringTheRunAreMappedAndTheRunGoesOn) {
     EXPECT_EQ(got[0], IntakeEvent::permissionDenied());
     EXPECT_EQ(got[1], IntakeEvent::folderUnavailable());
     const auto lines = log.lines();
-    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogLine& l) {
-                  return l.message == "Folder listing failed during reconciliation";
-              }),
-              1);
+    ASSERT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const LogLine& l) { return l.message == "Folder listing failed during reconciliation"; }),
+        1);
     for (const auto& l : lines) {
         if (l.message == "Folder listing failed during reconciliation") {
             EXPECT_EQ(l.level, QtCriticalMsg);

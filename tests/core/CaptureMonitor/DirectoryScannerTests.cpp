@@ -66,9 +66,9 @@ TEST(DirectoryScanner, ListingFailuresAreTyped) {
         std::string folder;
         DirectoryScanError expected;
     };
-    for (const Case& c : {Case{dir.file("missing"), DirectoryScanError::folderMissing},
-                          Case{file, DirectoryScanError::unreadable},
-                          Case{file + "/below", DirectoryScanError::unreadable}}) {
+    for (const Case& c :
+         {Case{dir.file("missing"), DirectoryScanError::folderMissing}, Case{file, DirectoryScanError::unreadable},
+          Case{file + "/below", DirectoryScanError::unreadable}}) {
         auto listed = DirectoryScanner::scan(c.folder);
         ASSERT_FALSE(listed) << c.folder;
         EXPECT_EQ(listed.error(), c.expected) << c.folder;

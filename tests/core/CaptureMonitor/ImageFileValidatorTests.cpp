@@ -15,7 +15,9 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-std::string cutPngBeforeEnd(const std::string& png) { return png.substr(0, png.size() - 12); }
+std::string cutPngBeforeEnd(const std::string& png) {
+    return png.substr(0, png.size() - 12);
+}
 
 TEST(ImageFileValidator, VerdictTable) {
     const std::string png = test::encodedImage(".png", W, H);
@@ -45,14 +47,15 @@ TEST(ImageFileValidator, VerdictTable) {
         {"complete JPEG", "a.jpg", jpeg, ImageValidation::valid(W, H, "public.jpeg")},
         {"JPEG + 30 trailing bytes", "b.jpg", jpeg + junk30, ImageValidation::valid(W, H, "public.jpeg")},
         {"JPEG + 31 trailing bytes", "c.jpg", jpeg + junk31, ImageValidation::incomplete()},
-        {"JPEG cut mid-scan with an end marker appended", "d.jpg",
-         jpeg.substr(0, jpeg.size() * 6 / 10) + "\xFF\xD9", ImageValidation::incomplete()},
+        {"JPEG cut mid-scan with an end marker appended", "d.jpg", jpeg.substr(0, jpeg.size() * 6 / 10) + "\xFF\xD9",
+         ImageValidation::incomplete()},
         {"JPEG cut mid-scan", "e.jpg", jpeg.substr(0, jpeg.size() * 6 / 10), ImageValidation::incomplete()},
         {"TIFF without an end marker test", "a.tif", tiff, ImageValidation::valid(W, H, "public.tiff")},
         {"WebP", "a.webp", webp, ImageValidation::valid(W, H, "org.webmproject.webp")},
         {"text named like an image", "notes.png", "just some text\n", ImageValidation::notAnImage()},
         {"SVG", "a.svg",
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\"/></svg>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" "
+         "height=\"10\"/></svg>",
          ImageValidation::notAnImage()},
         {"PDF", "a.pdf",
          "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj "
@@ -113,7 +116,8 @@ TEST(ImageFileValidator, GifIsValid) {
     const std::string gif = test::encodedImage(".gif", W, H);
     if (gif.empty()) GTEST_SKIP() << "libvips here cannot write GIF";
     test::TempDir dir;
-    EXPECT_EQ(ImageFileValidator::validate(dir.write("a.gif", gif)), ImageValidation::valid(W, H, "com.compuserve.gif"));
+    EXPECT_EQ(ImageFileValidator::validate(dir.write("a.gif", gif)),
+              ImageValidation::valid(W, H, "com.compuserve.gif"));
 }
 
 // A file polled again under the same name while it is being written must be
@@ -184,13 +188,20 @@ TEST(ImageFileValidator, LoaderTypeTable) {
         std::optional<std::string> type;
     };
     const std::vector<Case> cases = {
-        {"pngload", false, "public.png"},       {"pngload_source", false, "public.png"},
-        {"jpegload", false, "public.jpeg"},     {"heifload", false, "public.heic"},
-        {"heifload", true, "public.avif"},      {"tiffload", false, "public.tiff"},
-        {"gifload", false, "com.compuserve.gif"}, {"webpload", false, "org.webmproject.webp"},
-        {"magickload", false, std::nullopt},    {"pdfload", false, std::nullopt},
-        {"svgload", false, std::nullopt},       {"vipsload", false, std::nullopt},
-        {"matrixload", false, std::nullopt},    {"csvload", false, std::nullopt},
+        {"pngload", false, "public.png"},
+        {"pngload_source", false, "public.png"},
+        {"jpegload", false, "public.jpeg"},
+        {"heifload", false, "public.heic"},
+        {"heifload", true, "public.avif"},
+        {"tiffload", false, "public.tiff"},
+        {"gifload", false, "com.compuserve.gif"},
+        {"webpload", false, "org.webmproject.webp"},
+        {"magickload", false, std::nullopt},
+        {"pdfload", false, std::nullopt},
+        {"svgload", false, std::nullopt},
+        {"vipsload", false, std::nullopt},
+        {"matrixload", false, std::nullopt},
+        {"csvload", false, std::nullopt},
         {"", false, std::nullopt},
     };
     for (const auto& c : cases)

@@ -94,7 +94,9 @@ int FakeHistory::asked() const {
 
 // EventLog
 
-EventLog::EventLog(CaptureIntakeService::Events events) { consume(std::move(events), state_); }
+EventLog::EventLog(CaptureIntakeService::Events events) {
+    consume(std::move(events), state_);
+}
 
 QCoro::Task<void> EventLog::consume(CaptureIntakeService::Events events, std::shared_ptr<State> state) {
     while (auto event = co_await events.next(state->stop.get_token())) state->events.push_back(std::move(*event));
@@ -116,12 +118,12 @@ IntakeHarness::IntakeHarness(CaptureIntakeService::Configuration c) : configurat
     env.clock = clock;
     env.sleeper = std::make_shared<ManualSleeper>(*clock);
     env.snapshots = snapshots;
-    service = makeActor<CaptureIntakeService>(std::static_pointer_cast<FolderWatching>(watcher), c,
-                                              history.isKnown(), env);
+    service =
+        makeActor<CaptureIntakeService>(std::static_pointer_cast<FolderWatching>(watcher), c, history.isKnown(), env);
 }
 
-Expected<CaptureIntakeService::Events, DirectoryScanError>
-IntakeHarness::startOn(const std::string& folder, std::optional<Date> catchUpSince) {
+Expected<CaptureIntakeService::Events, DirectoryScanError> IntakeHarness::startOn(const std::string& folder,
+                                                                                  std::optional<Date> catchUpSince) {
     return runUntilDone(service->start(folder, catchUpSince));
 }
 
@@ -134,8 +136,12 @@ EventLog IntakeHarness::start(std::optional<Date> catchUpSince) {
     return EventLog(std::move(*events));
 }
 
-void IntakeHarness::stop() { runUntilDone(service->stop()); }
-void IntakeHarness::rescan() { runUntilDone(service->rescan()); }
+void IntakeHarness::stop() {
+    runUntilDone(service->stop());
+}
+void IntakeHarness::rescan() {
+    runUntilDone(service->rescan());
+}
 
 std::string IntakeHarness::write(const std::string& name, const std::string& bytes) {
     const std::string path = dir.write(name, bytes);

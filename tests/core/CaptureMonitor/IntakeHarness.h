@@ -83,7 +83,7 @@ private:
 
 struct IntakeHarness {
     explicit IntakeHarness(CaptureIntakeService::Configuration configuration = {std::chrono::milliseconds(350),
-                                                                              std::chrono::seconds(20)});
+                                                                                std::chrono::seconds(20)});
 
     /// Starts a run on the temporary folder; fails the test on a listing error.
     EventLog start(std::optional<Date> catchUpSince = std::nullopt);

@@ -59,8 +59,10 @@ TEST(InotifyFolderWatcher, TheFolderOrItsParentMovedInvalidatesTheRootAndTheStre
         const int before = openInotifyDescriptors();
         InotifyFolderWatcher watcher(20ms);
         auto notices = watcher.events(dir.file("parent/shots"));
-        if (moveParent) ASSERT_EQ(::rename(dir.file("parent").c_str(), dir.file("moved").c_str()), 0);
-        else ASSERT_EQ(::rename(dir.file("parent/shots").c_str(), dir.file("parent/moved").c_str()), 0);
+        if (moveParent)
+            ASSERT_EQ(::rename(dir.file("parent").c_str(), dir.file("moved").c_str()), 0);
+        else
+            ASSERT_EQ(::rename(dir.file("parent/shots").c_str(), dir.file("parent/moved").c_str()), 0);
         auto notice = test::runUntilDone(notices.next());
         ASSERT_TRUE(notice);
         EXPECT_EQ(*notice, FolderWatchEvent::rootInvalidated()) << moveParent;

@@ -16,8 +16,8 @@
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tavrelo;
@@ -133,7 +133,9 @@ TEST(InotifyWatchSet, EntriesOfSubfoldersAreNotWatched) {
     dir.write("sentinel", "");
     const auto pairs = readUntil(*set, pathIs(dir.file("sentinel")));
     EXPECT_FALSE(hasPath(pairs, dir.file("sub/deep.png")));
-    EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.path.find("/sub") != std::string::npos; }), 0);
+    EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(),
+                            [](const Pair& p) { return p.path.find("/sub") != std::string::npos; }),
+              0);
 }
 
 struct RootCase {
