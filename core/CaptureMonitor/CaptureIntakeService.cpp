@@ -1,0 +1,240 @@
+#include "CaptureMonitor/CaptureIntakeService.h"
+
+#include "CaptureMonitor/ImageFileValidator.h"
+#include "Logging/Log.h"
+
+#include <algorithm>
+
+namespace tavrelo {
+
+namespace {
+
+CaptureIntakeService::Environment completed(CaptureIntakeService::Environment env) {
+    if (!env.clock) env.clock = std::make_shared<BootClock>();
+    if (!env.sleeper) env.sleeper = std::make_shared<TimerSleeper>();
+    if (!env.snapshots) env.snapshots = std::make_shared<FileSystemSnapshotSource>();
+    if (!env.validate) env.validate = &ImageFileValidator::validate;
+    return env;
+}
+
+/// Stable: the same size, modification date and inode as at the previous poll
+/// (not the first one), and not empty.
+bool isStable(const FileSnapshot& previous, const FileSnapshot& current) {
+    return current.fingerprint == previous.fingerprint && current.fingerprint.fileSize >= 1;
+}
+
+} // namespace
+
+CaptureIntakeService::CaptureIntakeService(std::shared_ptr<FolderWatching> watcher, Configuration configuration,
+                                           IsKnown isKnown, Environment environment)
+    : Actor("capture-intake"), watcher_(std::move(watcher)), configuration_(configuration),
+      isKnown_(std::move(isKnown)), environment_(completed(std::move(environment))) {}
+
+std::shared_ptr<CaptureIntakeService> CaptureIntakeService::strongSelf() {
+    return std::static_pointer_cast<CaptureIntakeService>(shared_from_this());
+}
+
+QCoro::Task<Expected<CaptureIntakeService::Events, DirectoryScanError>>
+CaptureIntakeService::start(std::string folder, std::optional<Date> catchUpSince) {
+    // Every body here is a named local moved into call(): GCC 12 destroys the
+    // captures of a lambda written inside a co_await expression twice.
+    auto body = [this, folder = std::move(folder), catchUpSince] { return startNow(folder, catchUpSince); };
+    auto result = co_await call(std::move(body));
+    co_return result;
+}
+
+QCoro::Task<void> CaptureIntakeService::stop() {
+    auto body = [this] { stopNow(); };
+    co_await call(std::move(body));
+}
+
+QCoro::Task<void> CaptureIntakeService::rescan() {
+    auto body = [this] { reconcile(generation_); };
+    co_await call(std::move(body));
+}
+
+Expected<CaptureIntakeService::Events, DirectoryScanError>
+CaptureIntakeService::startNow(const std::string& folder, std::optional<Date> catchUpSince) {
+    stopNow();
+    // The notice stream opens before the listing, so that no change between
+    // the two goes unnoticed.
+    FolderWatching::Notices notices = watcher_->events(folder);
+    auto listed = environment_.snapshots->scan(folder);
+    if (!listed) return unexpected(listed.error()); // dropping `notices` ends watching
+
+    const std::uint64_t generation = ++generation_;
+    folder_ = folder;
+
+    std::vector<FileSnapshot> catchUps;
+    if (catchUpSince) {
+        bool undated = false;
+        for (const auto& s : *listed) {
+            if (!s.creationDate)
+                undated = true;
+            else if (*s.creationDate > *catchUpSince)
+                catchUps.push_back(s);
+        }
+        std::stable_sort(catchUps.begin(), catchUps.end(), [](const FileSnapshot& a, const FileSnapshot& b) {
+            return *a.creationDate > *b.creationDate;
+        });
+        if (catchUps.size() > maximumCatchUpFiles) catchUps.resize(maximumCatchUpFiles);
+        if (undated)
+            qCInfo(Log::capture(), "Files without a creation date in the watched folder cannot be caught up; "
+                                   "the file system does not record when a file was created");
+    }
+
+    seen_.clear();
+    for (const auto& s : *listed) seen_.insert(s.identity());
+    for (const auto& s : catchUps) seen_.erase(s.identity());
+
+    auto [sender, events] = AsyncChannel<IntakeEvent>::make(Buffering::unbounded());
+    sender.onTermination([weak = std::weak_ptr(strongSelf()), generation] { stopIfStill(weak, generation); });
+    sender_ = std::move(sender);
+
+    watchTask_.emplace();
+    watchNotices(strongSelf(), generation, std::move(notices), watchTask_->get_token());
+
+    for (const auto& s : catchUps) beginEvaluation(s, generation, true);
+
+    qCInfo(Log::capture(), "Intake started; %ld existing files ignored, %ld to catch up",
+           static_cast<long>(listed->size() - catchUps.size()), static_cast<long>(catchUps.size()));
+    return std::move(events);
+}
+
+void CaptureIntakeService::stopNow() {
+    if (watchTask_) std::exchange(watchTask_, std::nullopt)->request_stop();
+    for (auto& [identity, task] : std::exchange(evaluations_, {})) task.request_stop();
+    pending_.clear();
+    // The stream's termination handler, run by finish(), queues a step that
+    // finds the generation raised below and does nothing.
+    if (sender_) std::exchange(sender_, std::nullopt)->finish();
+    folder_.reset();
+    ++generation_;
+}
+
+void CaptureIntakeService::reconcile(std::uint64_t generation) {
+    if (generation != generation_ || !folder_) return;
+    auto listed = environment_.snapshots->scan(*folder_);
+    if (!listed) {
+        switch (listed.error()) {
+        case DirectoryScanError::folderMissing: send(IntakeEvent::folderUnavailable()); break;
+        case DirectoryScanError::permissionDenied: send(IntakeEvent::permissionDenied()); break;
+        case DirectoryScanError::unreadable:
+            qCCritical(Log::capture(), "Folder listing failed during reconciliation");
+            break;
+        }
+        return;
+    }
+    for (const auto& s : *listed) {
+        const std::string identity = s.identity();
+        if (seen_.contains(identity) || pending_.contains(identity)) continue;
+        beginEvaluation(s, generation, false);
+    }
+}
+
+void CaptureIntakeService::beginEvaluation(const FileSnapshot& snapshot, std::uint64_t generation, bool isCatchUp) {
+    const std::string identity = snapshot.identity();
+    pending_.insert(identity);
+    std::stop_source& task = evaluations_[identity];
+    task = std::stop_source();
+    // Runs here until its first sleep, then on from this thread's event loop.
+    evaluate(strongSelf(), snapshot, generation, isCatchUp, task.get_token());
+}
+
+void CaptureIntakeService::settle(const std::string& identity) {
+    pending_.erase(identity);
+    evaluations_.erase(identity);
+    seen_.insert(identity);
+}
+
+void CaptureIntakeService::send(IntakeEvent event) {
+    if (sender_) sender_->send(std::move(event));
+}
+
+QCoro::Task<void> CaptureIntakeService::watchNotices(std::weak_ptr<CaptureIntakeService> weak, std::uint64_t generation,
+                                                     FolderWatching::Notices notices, std::stop_token stop) {
+    while (auto notice = co_await notices.next(stop)) {
+        auto self = weak.lock();
+        if (!self) co_return;
+        if (self->generation_ != generation) continue;
+        if (notice->kind == FolderWatchEvent::Kind::rootInvalidated)
+            self->send(IntakeEvent::folderUnavailable());
+        else
+            self->reconcile(generation);
+    }
+}
+
+QCoro::Task<void> CaptureIntakeService::evaluate(std::shared_ptr<CaptureIntakeService> self, FileSnapshot snapshot,
+                                                 std::uint64_t generation, bool isCatchUp, std::stop_token stop) {
+    const Environment& env = self->environment_;
+    const std::string identity = snapshot.identity();
+    const auto deadline = env.clock->now() + self->configuration_.maximumWait;
+    FileSnapshot previous = std::move(snapshot);
+    if (stop.stop_requested()) co_return;
+
+    while (true) {
+        co_await env.sleeper->sleep(self->configuration_.stabilityInterval, stop); // cut short by stop: no error
+        if (self->generation_ != generation || stop.stop_requested()) co_return;
+
+        const auto current = env.snapshots->snapshot(previous.path);
+        if (!current || current->identity() != identity) {
+            // Gone, renamed or replaced: the listing finds it again under its
+            // new name or identity.
+            self->pending_.erase(identity);
+            self->evaluations_.erase(identity);
+            self->reconcile(generation);
+            co_return;
+        }
+
+        if (isStable(previous, *current)) {
+            const ImageValidation verdict = env.validate(current->path);
+            if (verdict.kind == ImageValidation::Kind::notAnImage) {
+                self->settle(identity);
+                self->send(IntakeEvent::rejected(current->path, IntakeRejection::notAnImage));
+                co_return;
+            }
+            if (verdict.kind == ImageValidation::Kind::valid) {
+                const auto confirmed = env.snapshots->snapshot(current->path);
+                if (!confirmed || confirmed->fingerprint != current->fingerprint) {
+                    // Changed while it was being validated: poll on (the
+                    // deadline is not looked at on this path).
+                    previous = *current;
+                    if (stop.stop_requested()) co_return;
+                    continue;
+                }
+                const bool known = co_await self->isKnown_(current->fingerprint);
+                if (self->generation_ != generation) co_return;
+                self->settle(identity);
+                if (known) {
+                    self->send(IntakeEvent::rejected(current->path, IntakeRejection::alreadyKnown));
+                } else {
+                    self->send(IntakeEvent::accepted(DetectedCapture{current->path, current->fingerprint,
+                                                                     verdict.pixelWidth, verdict.pixelHeight,
+                                                                     verdict.typeIdentifier, Date::now(), isCatchUp}));
+                }
+                co_return;
+            }
+            // incomplete or unreadable: not settled yet
+        }
+
+        if (env.clock->now() >= deadline) {
+            self->settle(identity);
+            self->send(IntakeEvent::rejected(current->path, IntakeRejection::incompleteOrCorrupt));
+            co_return;
+        }
+        previous = *current;
+        if (stop.stop_requested()) co_return;
+    }
+}
+
+QCoro::Task<void> CaptureIntakeService::stopIfStill(std::weak_ptr<CaptureIntakeService> weak,
+                                                    std::uint64_t generation) {
+    auto self = weak.lock();
+    if (!self) co_return;
+    auto body = [self, generation] {
+        if (self->generation_ == generation) self->stopNow();
+    };
+    co_await self->call(std::move(body));
+}
+
+} // namespace tavrelo

@@ -1,0 +1,198 @@
+// One file's evaluation: polling until stable, validation, the duplicate test.
+#include "IntakeHarness.h"
+
+#include "ImageFixtures.h"
+#include "support/AsyncTest.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+using namespace tavrelo;
+using namespace tavrelo::test;
+using namespace std::chrono_literals;
+using Kind = IntakeEvent::Kind;
+
+namespace {
+
+void append(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+TEST(CaptureIntakeEvaluation, ACompleteScreenshotIsAcceptedAfterOneStablePoll) {
+    IntakeHarness h;
+    EventLog events = h.start();
+    const std::string path = h.write("shot.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    const Date before = Date::now();
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(1));
+    const IntakeEvent e = events.events()[0];
+    ASSERT_EQ(e.kind, Kind::accepted);
+    const auto snap = DirectoryScanner::snapshot(path);
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(e.capture.path, path);
+    EXPECT_EQ(e.capture.fingerprint, snap->fingerprint);
+    EXPECT_EQ(e.capture.pixelWidth, 40);
+    EXPECT_EQ(e.capture.pixelHeight, 30);
+    EXPECT_EQ(e.capture.typeIdentifier, "public.png");
+    EXPECT_FALSE(e.capture.isCatchUp);
+    EXPECT_GE(e.capture.detectedAt, before);
+    EXPECT_EQ(h.history.asked(), 1);
+
+    // Settled: never offered again in this run, even when it changes.
+    append(path, "x");
+    h.notify();
+    h.rescan();
+    EXPECT_EQ(h.clock->sleeping(), 0u);
+}
+
+TEST(CaptureIntakeEvaluation, AGrowingFileIsAcceptedAtTheFirstPollThatSeesNoChange) {
+    IntakeHarness h;
+    EventLog events = h.start();
+    const std::string& png = smallPng();
+    const std::string path = h.write("grow.png", png.substr(0, 100));
+    ASSERT_TRUE(h.waitSleeping(1));
+    append(path, png.substr(100, 100));
+    h.poll(1); // changed
+    append(path, png.substr(200));
+    h.poll(1); // changed again, now complete
+    EXPECT_EQ(events.size(), 0u);
+    h.poll(0); // the same as the previous poll: stable
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.events()[0].kind, Kind::accepted);
+    EXPECT_EQ(events.events()[0].capture.fingerprint.fileSize, static_cast<std::int64_t>(png.size()));
+}
+
+TEST(CaptureIntakeEvaluation, AHalfWrittenImageThatPausesIsPolledAgainUntilComplete) {
+    IntakeHarness h;
+    EventLog events = h.start();
+    const std::string& png = smallPng();
+    const std::string path = h.write("halves.png", png.substr(0, png.size() / 2));
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.poll(1); // stable but incomplete: poll again
+    h.poll(1);
+    EXPECT_EQ(events.size(), 0u);
+    append(path, png.substr(png.size() / 2));
+    h.poll(1); // changed
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.events()[0].kind, Kind::accepted);
+}
+
+struct GiveUpCase {
+    const char* name;
+    std::string bytes;
+    bool keepsGrowing;
+};
+
+TEST(CaptureIntakeEvaluation, FilesThatNeverSettleAreRejectedAtTheFirstPollAfterTheDeadline) {
+    const std::string& png = smallPng();
+    const std::vector<GiveUpCase> cases = {
+        {"empty", "", false},
+        {"never stops changing", png.substr(0, 50), true},
+        {"stays truncated", png.substr(0, png.size() - 20), false},
+    };
+    for (const auto& c : cases) {
+        IntakeHarness h({350ms, 1s});
+        EventLog events = h.start();
+        const std::string path = h.write("f.png", c.bytes);
+        ASSERT_TRUE(h.waitSleeping(1)) << c.name;
+        for (int i = 0; i < 2; ++i) { // at 350 and 700 ms
+            if (c.keepsGrowing) append(path, "x");
+            h.poll(1);
+        }
+        EXPECT_EQ(events.size(), 0u) << c.name;
+        if (c.keepsGrowing) append(path, "x");
+        h.poll(0); // at 1050 ms
+        ASSERT_TRUE(events.waitFor(1)) << c.name;
+        EXPECT_EQ(events.events()[0], IntakeEvent::rejected(path, IntakeRejection::incompleteOrCorrupt)) << c.name;
+    }
+}
+
+TEST(CaptureIntakeEvaluation, StableFilesAreJudgedByContent) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool known;
+        IntakeEvent::Kind kind;
+        IntakeRejection reason;
+    };
+    const std::vector<Case> cases = {
+        {"text named like an image", "hello, not a picture", false, Kind::rejected, IntakeRejection::notAnImage},
+        {"already in the history", smallPng(), true, Kind::rejected, IntakeRejection::alreadyKnown},
+        {"a JPEG", encodedImage(".jpg", 40, 30), false, Kind::accepted, IntakeRejection::notAnImage},
+    };
+    for (const auto& c : cases) {
+        IntakeHarness h;
+        EventLog events = h.start();
+        const std::string path = h.dir.write("file.png", c.bytes);
+        if (c.known) h.history.add(DirectoryScanner::snapshot(path)->fingerprint);
+        h.notify();
+        ASSERT_TRUE(h.waitSleeping(1)) << c.name;
+        h.poll(0);
+        ASSERT_TRUE(events.waitFor(1)) << c.name;
+        const auto e = events.events()[0];
+        EXPECT_EQ(e.kind, c.kind) << c.name;
+        if (c.kind == Kind::rejected)
+            EXPECT_EQ(e, IntakeEvent::rejected(path, c.reason)) << c.name;
+        else
+            EXPECT_EQ(e.capture.typeIdentifier, "public.jpeg");
+        EXPECT_EQ(h.history.asked(), c.reason == IntakeRejection::notAnImage && c.kind == Kind::rejected ? 0 : 1)
+            << c.name;
+    }
+}
+
+TEST(CaptureIntakeEvaluation, AFileRenamedDuringEvaluationIsReportedOnceUnderItsNewName) {
+    IntakeHarness h;
+    EventLog events = h.start();
+    h.write("draft.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    ASSERT_EQ(::rename(h.dir.file("draft.png").c_str(), h.dir.file("final.png").c_str()), 0);
+    h.poll(1); // the old name is gone: the listing finds the file under the new one
+    h.notify();
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(1));
+    h.rescan();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.events()[0].kind, Kind::accepted);
+    EXPECT_EQ(events.events()[0].capture.path, h.dir.file("final.png"));
+}
+
+TEST(CaptureIntakeEvaluation, AFileDeletedAndWrittenAgainAfterItWasReportedIsReportedAgain) {
+    IntakeHarness h;
+    EventLog events = h.start();
+    const std::string path = h.write("shot.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(1));
+
+    // Keep the old inode alive so the new file cannot reuse its number.
+    ASSERT_EQ(::link(path.c_str(), h.dir.file(".old").c_str()), 0);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    h.write("shot.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(2));
+    EXPECT_EQ(events.events()[1].kind, Kind::accepted);
+    EXPECT_NE(events.events()[1].capture.fingerprint.fileNumber, events.events()[0].capture.fingerprint.fileNumber);
+}
+
+TEST(CaptureIntakeEvaluation, ManyNoticesForOneFileStartOneEvaluation) {
+    IntakeHarness h;
+    EventLog events = h.start();
+    h.write("shot.png", smallPng());
+    for (int i = 0; i < 5; ++i) h.notify();
+    h.rescan();
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.rescan();
+    EXPECT_EQ(h.clock->sleeping(), 1u);
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(1));
+    h.rescan();
+    EXPECT_EQ(events.size(), 1u);
+}
+
+} // namespace

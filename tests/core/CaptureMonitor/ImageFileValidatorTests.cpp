@@ -1,0 +1,211 @@
+#include "CaptureMonitor/ImageFileValidator.h"
+
+#include "ImageFixtures.h"
+#include "support/Privileges.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tavrelo;
+using Kind = ImageValidation::Kind;
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+std::string cutPngBeforeEnd(const std::string& png) {
+    return png.substr(0, png.size() - 12);
+}
+
+TEST(ImageFileValidator, VerdictTable) {
+    const std::string png = test::encodedImage(".png", W, H);
+    const std::string jpeg = test::encodedImage(".jpg", W, H);
+    const std::string tiff = test::encodedImage(".tif", W, H);
+    const std::string webp = test::encodedImage(".webp", W, H);
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(tiff.empty());
+    ASSERT_FALSE(webp.empty());
+    const std::string junk30(30, 'j'), junk31(31, 'j');
+    const std::string iend = png.substr(png.size() - 12);
+
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        ImageValidation expected;
+    };
+    const std::vector<Case> cases = {
+        {"complete PNG", "a.png", png, ImageValidation::valid(W, H, "public.png")},
+        {"PNG named otherwise", "a.dat", png, ImageValidation::valid(W, H, "public.png")},
+        {"PNG cut before its end chunk", "b.png", cutPngBeforeEnd(png), ImageValidation::incomplete()},
+        {"PNG with one byte appended", "c.png", png + "x", ImageValidation::incomplete()},
+        {"PNG cut mid-data with an end chunk appended", "d.png", png.substr(0, png.size() / 2) + iend,
+         ImageValidation::incomplete()},
+        {"complete JPEG", "a.jpg", jpeg, ImageValidation::valid(W, H, "public.jpeg")},
+        {"JPEG + 30 trailing bytes", "b.jpg", jpeg + junk30, ImageValidation::valid(W, H, "public.jpeg")},
+        {"JPEG + 31 trailing bytes", "c.jpg", jpeg + junk31, ImageValidation::incomplete()},
+        {"JPEG cut mid-scan with an end marker appended", "d.jpg", jpeg.substr(0, jpeg.size() * 6 / 10) + "\xFF\xD9",
+         ImageValidation::incomplete()},
+        {"JPEG cut mid-scan", "e.jpg", jpeg.substr(0, jpeg.size() * 6 / 10), ImageValidation::incomplete()},
+        {"TIFF without an end marker test", "a.tif", tiff, ImageValidation::valid(W, H, "public.tiff")},
+        {"WebP", "a.webp", webp, ImageValidation::valid(W, H, "org.webmproject.webp")},
+        {"text named like an image", "notes.png", "just some text\n", ImageValidation::notAnImage()},
+        {"SVG", "a.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" "
+         "height=\"10\"/></svg>",
+         ImageValidation::notAnImage()},
+        {"PDF", "a.pdf",
+         "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj "
+         "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n",
+         ImageValidation::notAnImage()},
+        {"a well-formed image of a format we do not accept (PPM)", "a.ppm", test::encodedImage(".ppm", W, H),
+         ImageValidation::notAnImage()},
+        {"libvips' own format", "a.v", test::encodedImage(".v", W, H), ImageValidation::notAnImage()},
+        {"CSV", "a.csv", "1,2,3\n4,5,6\n", ImageValidation::notAnImage()},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write(c.file, c.bytes);
+        EXPECT_EQ(ImageFileValidator::validate(path), c.expected) << c.name;
+    }
+}
+
+// A decoder failure must surface however libvips schedules its work: the
+// same damaged files, validated again and again, are never valid.
+TEST(ImageFileValidator, DamagedDataIsCaughtEveryTime) {
+    const std::string png = test::encodedImage(".png", W, H);
+    const std::string jpeg = test::encodedImage(".jpg", W, H);
+    test::TempDir dir;
+    const std::string badPng = dir.write("bad.png", png.substr(0, png.size() / 2) + png.substr(png.size() - 12));
+    const std::string badJpeg = dir.write("bad.jpg", jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9");
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(ImageFileValidator::validate(badPng), ImageValidation::incomplete()) << i;
+        ASSERT_EQ(ImageFileValidator::validate(badJpeg), ImageValidation::incomplete()) << i;
+    }
+}
+
+TEST(ImageFileValidator, AnEmptyOrMissingFileIsNeverValid) {
+    test::TempDir dir;
+    EXPECT_NE(ImageFileValidator::validate(dir.write("empty.png", "")).kind, Kind::valid);
+    EXPECT_NE(ImageFileValidator::validate(dir.file("missing.png")).kind, Kind::valid);
+}
+
+TEST(ImageFileValidator, HeifFilesAreValidAsHeicOrAvif) {
+    struct Case {
+        const char* suffix;
+        const char* type;
+    };
+    int tested = 0;
+    for (const Case& c : {Case{".heic", "public.heic"}, Case{".avif", "public.avif"}}) {
+        // Small: HEVC and AV1 encoders are slow.
+        const std::string bytes = test::encodedImage(c.suffix, 16, 8);
+        if (bytes.empty()) continue; // no encoder for it in this libheif
+        test::TempDir dir;
+        EXPECT_EQ(ImageFileValidator::validate(dir.write(std::string("a") + c.suffix, bytes)),
+                  ImageValidation::valid(16, 8, c.type))
+            << c.suffix;
+        ++tested;
+    }
+    if (tested == 0) GTEST_SKIP() << "libheif here has no HEVC or AV1 encoder";
+}
+
+TEST(ImageFileValidator, GifIsValid) {
+    const std::string gif = test::encodedImage(".gif", W, H);
+    if (gif.empty()) GTEST_SKIP() << "libvips here cannot write GIF";
+    test::TempDir dir;
+    EXPECT_EQ(ImageFileValidator::validate(dir.write("a.gif", gif)),
+              ImageValidation::valid(W, H, "com.compuserve.gif"));
+}
+
+// A file polled again under the same name while it is being written must be
+// judged by what it holds now, never by an earlier load of the same name.
+TEST(ImageFileValidator, AFileValidatedAgainIsJudgedByItsCurrentContent) {
+    const std::string png = test::encodedImage(".png", W, H);
+    const std::string jpeg = test::encodedImage(".jpg", W, H);
+    test::TempDir dir;
+    const std::string path = dir.file("growing.png");
+    dir.write("growing.png", png.substr(0, png.size() / 2));
+    EXPECT_EQ(ImageFileValidator::validate(path).kind, Kind::incomplete);
+    dir.write("growing.png", png);
+    EXPECT_EQ(ImageFileValidator::validate(path), ImageValidation::valid(W, H, "public.png"));
+    dir.write("growing.png", jpeg.substr(0, jpeg.size() / 2));
+    EXPECT_EQ(ImageFileValidator::validate(path).kind, Kind::incomplete);
+    dir.write("growing.png", jpeg);
+    EXPECT_EQ(ImageFileValidator::validate(path), ImageValidation::valid(W, H, "public.jpeg"));
+    dir.write("growing.png", "now text");
+    EXPECT_EQ(ImageFileValidator::validate(path).kind, Kind::notAnImage);
+}
+
+TEST(ImageFileValidator, AFileThatMayNotBeReadIsUnreadableWhateverItHoldsAsUser) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    test::TempDir dir;
+    for (const std::string& bytes : {test::encodedImage(".png", W, H), std::string("text")}) {
+        const std::string path = dir.write("locked.png", bytes);
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_EQ(ImageFileValidator::validate(path), ImageValidation::unreadable());
+        ::unlink(path.c_str());
+    }
+}
+
+TEST(ImageFileValidator, Trailers) {
+    test::TempDir dir;
+    struct Case {
+        std::string bytes;
+        bool png;
+        bool jpeg;
+    };
+    const std::string iend("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const std::vector<Case> cases = {
+        {"", false, false},
+        {"\xD9", false, false},
+        {"\xFF\xD9", false, true},
+        {"\xD9\xFF", false, false},
+        {"\xFF\xD9" + std::string(30, 'x'), false, true},
+        {"\xFF\xD9" + std::string(31, 'x'), false, false},
+        {std::string(100, 'x') + "\xFF\xD9" + std::string(30, 'x'), false, true},
+        {iend, true, false},
+        {"prefix" + iend, true, false},
+        {iend.substr(1), false, false},
+        {iend + "x", false, false},
+        {std::string("\x01\x02\x03\x04IEND\0\0\0\0", 12), true, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string path = dir.write("t" + std::to_string(i), cases[i].bytes);
+        EXPECT_EQ(ImageFileValidator::hasPNGTrailer(path), cases[i].png) << i;
+        EXPECT_EQ(ImageFileValidator::hasJPEGTrailer(path), cases[i].jpeg) << i;
+    }
+    EXPECT_FALSE(ImageFileValidator::hasPNGTrailer(dir.file("missing")));
+    EXPECT_FALSE(ImageFileValidator::hasJPEGTrailer(dir.file("missing")));
+}
+
+TEST(ImageFileValidator, LoaderTypeTable) {
+    struct Case {
+        const char* loader;
+        bool av1;
+        std::optional<std::string> type;
+    };
+    const std::vector<Case> cases = {
+        {"pngload", false, "public.png"},
+        {"pngload_source", false, "public.png"},
+        {"jpegload", false, "public.jpeg"},
+        {"heifload", false, "public.heic"},
+        {"heifload", true, "public.avif"},
+        {"tiffload", false, "public.tiff"},
+        {"gifload", false, "com.compuserve.gif"},
+        {"webpload", false, "org.webmproject.webp"},
+        {"magickload", false, std::nullopt},
+        {"pdfload", false, std::nullopt},
+        {"svgload", false, std::nullopt},
+        {"vipsload", false, std::nullopt},
+        {"matrixload", false, std::nullopt},
+        {"csvload", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageFileValidator::typeIdentifierForLoader(c.loader, c.av1), c.type) << c.loader;
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# tavctl intake on a real folder: the real watcher, validator and timings (0.35 s
+# stability interval, 20 s maximum wait), so this takes a little over 20 s.
+set -euo pipefail
+build=$1
+tavctl=$build/tools/tavctl
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/out.jsonl" ] && cat "$work/out.jsonl" >&2
+  exit 1
+}
+
+# wait_for FILE COUNT SECONDS: until FILE has COUNT lines.
+wait_for() {
+  local deadline=$((SECONDS + $3))
+  while [ "$(wc -l <"$1")" -lt "$2" ]; do
+    [ $SECONDS -ge $deadline ] && fail "waited $3 s for $2 lines in $1"
+    sleep 0.1
+  done
+}
+
+# start_intake FOLDER [SINCE]: starts tavctl intake and waits until it has listed the folder.
+start_intake() {
+  : >"$work/out.jsonl"
+  : >"$work/err.log"
+  if [ $# -gt 1 ]; then
+    "$tavctl" intake --folder "$1" --catch-up-since "$2" --json >"$work/out.jsonl" 2>"$work/err.log" &
+  else
+    "$tavctl" intake --folder "$1" --json >"$work/out.jsonl" 2>"$work/err.log" &
+  fi
+  pid=$!
+  local deadline=$((SECONDS + 10))
+  until grep -q "Intake started" "$work/err.log"; do
+    [ $SECONDS -ge $deadline ] && fail "intake did not start: $(cat "$work/err.log")"
+    sleep 0.05
+  done
+}
+
+stop_intake() {
+  kill -INT "$pid"
+  wait "$pid" || fail "tavctl intake did not end cleanly on SIGINT"
+  pid=
+}
+
+# line_for NAME: the event line for the file NAME.
+line_for() { grep -F "\"path\":\"$shots/$1\"" "$work/out.jsonl" || true; }
+
+vips gaussnoise "$work/noise.v" 400 300
+vips cast "$work/noise.v" "$work/noise8.v" uchar
+vips pngsave "$work/noise8.v" "$work/shot.png"
+size=$(stat -c %s "$work/shot.png")
+half=$((size / 2))
+
+# Live intake.
+shots=$work/shots
+mkdir -p "$shots"
+start_intake "$shots"
+cp "$work/shot.png" "$shots/complete.png"
+head -c "$half" "$work/shot.png" >"$shots/halves.png"
+echo "not a picture" >"$shots/notes.png"
+: >"$shots/empty.png"
+mkdir "$shots/sub"
+cp "$work/shot.png" "$shots/sub/inside.png"
+cp "$work/shot.png" "$shots/.hidden.png"
+sleep 1
+tail -c +"$((half + 1))" "$work/shot.png" >>"$shots/halves.png"
+
+wait_for "$work/out.jsonl" 3 10
+line_for complete.png | grep -q '"event":"accepted"' || fail "complete.png not accepted"
+line_for complete.png | grep -q '"isCatchUp":false' || fail "complete.png caught up"
+line_for complete.png | grep -q '"typeIdentifier":"public.png"' || fail "complete.png type"
+line_for halves.png | grep -q '"event":"accepted"' || fail "halves.png not accepted"
+line_for notes.png | grep -q '"reason":"notAnImage"' || fail "notes.png not rejected as notAnImage"
+wait_for "$work/out.jsonl" 4 30
+line_for empty.png | grep -q '"reason":"incompleteOrCorrupt"' || fail "empty.png not rejected as incomplete"
+[ "$(wc -l <"$work/out.jsonl")" -eq 4 ] || fail "more than the four events"
+grep -q 'inside.png\|hidden.png' "$work/out.jsonl" && fail "a subfolder file or dot-file was reported"
+
+rm -rf "$shots"
+wait_for "$work/out.jsonl" 5 10
+sed -n 5p "$work/out.jsonl" | grep -qx '{"event":"folderUnavailable"}' || fail "no folderUnavailable"
+stop_intake
+
+# Catch-up: of 25 files created after the date, the 20 newest.
+shots=$work/catchup
+mkdir -p "$shots"
+for i in 1 2 3; do cp "$work/shot.png" "$shots/old$i.png"; sleep 0.02; done
+sleep 0.1
+since=$(awk -v now="$(date +%s.%N)" 'BEGIN { printf "%.3f", now - 978307200 }')
+sleep 0.1
+for i in $(seq -w 1 25); do cp "$work/shot.png" "$shots/new$i.png"; sleep 0.02; done
+start_intake "$shots" "$since"
+grep -q "Intake started; 8 existing files ignored, 20 to catch up" "$work/err.log" ||
+  fail "start line: $(cat "$work/err.log")"
+wait_for "$work/out.jsonl" 20 20
+sleep 1.5
+[ "$(wc -l <"$work/out.jsonl")" -eq 20 ] || fail "not exactly 20 catch-up events"
+[ "$(grep -c '"event":"accepted".*"isCatchUp":true' "$work/out.jsonl")" -eq 20 ] || fail "not 20 accepted catch-ups"
+for i in $(seq -w 6 25); do
+  [ -n "$(line_for "new$i.png")" ] || fail "new$i.png not caught up"
+done
+stop_intake
+echo "intake e2e: ok"

@@ -1,0 +1,129 @@
+// tavctl intake: runs the capture intake on a folder, with the inotify watcher
+// and the image validator, and prints one JSON line per intake event until
+// interrupted (SIGINT or SIGTERM). Nothing is in the history here: no file is
+// ever "already known".
+#include "Command.h"
+
+#include "CaptureMonitor/CaptureIntakeService.h"
+#include "Foundation/Json.h"
+#include "Platform/InotifyFolderWatcher.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace tavctl {
+namespace {
+
+using namespace tavrelo;
+using namespace std::chrono_literals;
+
+Json eventJson(const IntakeEvent& event) {
+    Json out = Json::object();
+    out["event"] = intakeEventKindName(event.kind);
+    switch (event.kind) {
+    case IntakeEvent::Kind::accepted: {
+        const DetectedCapture& c = event.capture;
+        out["path"] = c.path;
+        out["fingerprint"] = c.fingerprint.toJson();
+        out["pixelWidth"] = c.pixelWidth;
+        out["pixelHeight"] = c.pixelHeight;
+        out["typeIdentifier"] = c.typeIdentifier;
+        out["detectedAt"] = dateToJson(c.detectedAt);
+        out["isCatchUp"] = c.isCatchUp;
+        break;
+    }
+    case IntakeEvent::Kind::rejected:
+        out["path"] = event.path;
+        out["reason"] = intakeRejectionName(event.reason);
+        break;
+    case IntakeEvent::Kind::folderUnavailable:
+    case IntakeEvent::Kind::permissionDenied: break;
+    }
+    return out;
+}
+
+const char* scanErrorName(DirectoryScanError error) {
+    switch (error) {
+    case DirectoryScanError::folderMissing: return "folderMissing";
+    case DirectoryScanError::permissionDenied: return "permissionDenied";
+    case DirectoryScanError::unreadable: return "unreadable";
+    }
+    return "unreadable";
+}
+
+QCoro::Task<bool> nothingKnown(FileFingerprint) {
+    co_return false;
+}
+
+/// Prints the run's events; quits the application with 1 when the start fails.
+QCoro::Task<void> runIntake(std::shared_ptr<CaptureIntakeService> service, std::string folder,
+                            std::optional<Date> since) {
+    auto started = co_await service->start(folder, since);
+    if (!started) {
+        std::fprintf(stderr, "tavctl: cannot list %s: %s\n", folder.c_str(), scanErrorName(started.error()));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    while (auto event = co_await started->next()) {
+        const auto line = encodeJson(eventJson(*event), {.escapeSlashes = false});
+        if (line) std::printf("%s\n", line->c_str());
+        std::fflush(stdout);
+    }
+}
+
+int run(const Args& args) {
+    std::optional<std::string> folder;
+    std::optional<Date> since;
+    bool json = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--folder" && i + 1 < args.size()) {
+            folder = args[++i];
+        } else if (args[i] == "--catch-up-since" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const double seconds = std::strtod(args[++i].c_str(), &end);
+            if (!end || *end != '\0') return usageError("--catch-up-since takes seconds since 2001-01-01 UTC");
+            since = Date(seconds);
+        } else if (args[i] == "--json") {
+            json = true;
+        } else {
+            return usageError("intake: unexpected " + args[i]);
+        }
+    }
+    if (!folder || !json) return usageError("intake --folder DIR [--catch-up-since SECONDS] --json");
+
+    // Interrupts arrive through a descriptor on the event loop. Blocked before
+    // any thread starts, so that every thread leaves them to it.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
+    if (signalFd < 0) return usageError("intake: no signal descriptor");
+    QSocketNotifier interrupted(signalFd, QSocketNotifier::Read);
+    QObject::connect(&interrupted, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+
+    // The application's values: latency 0.2 s, stability 0.35 s, at most 20 s.
+    auto service = makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(200ms),
+                                                   CaptureIntakeService::Configuration{350ms, 20s},
+                                                   CaptureIntakeService::IsKnown(&nothingKnown));
+    runIntake(service, *folder, since);
+    const int code = QCoreApplication::exec();
+    ::close(signalFd);
+    return code;
+}
+
+const Register intake("intake",
+                      "  intake --folder DIR [--catch-up-since SECONDS] --json\n"
+                      "                                one JSON line per intake event until interrupted;\n"
+                      "                                SECONDS since 2001-01-01 UTC",
+                      run);
+
+} // namespace
+} // namespace tavctl
