@@ -34,13 +34,11 @@ TEST(RecognitionLanguages, ResolvesPreferredThenSpanishThenEnglish) {
 
 TEST(RecognitionLanguages, ListsInstalledDataInAFixedOrder) {
     const test::TempDir dir;
-    for (const char* name : {"spa", "osd", "eng", "xyz"})
-        dir.write(std::string(name) + ".traineddata", "x");
+    for (const char* name : {"spa", "osd", "eng", "xyz"}) dir.write(std::string(name) + ".traineddata", "x");
     EXPECT_EQ(RecognitionLanguages::supported(dir.path()), (Ids{"en-US", "es-ES"}));
     EXPECT_EQ(RecognitionLanguages::supported(dir.file("missing")), std::nullopt);
 
-    EXPECT_EQ(RecognitionLanguages::dataLanguages({"es-ES", "en-US", "en-US", "de-DE"}, dir.path()),
-              "spa+eng");
+    EXPECT_EQ(RecognitionLanguages::dataLanguages({"es-ES", "en-US", "en-US", "de-DE"}, dir.path()), "spa+eng");
     EXPECT_EQ(RecognitionLanguages::dataLanguages({"de-DE"}, dir.path()), "eng");
     EXPECT_EQ(RecognitionLanguages::dataLanguages({}, dir.path()), "eng");
 }
@@ -52,8 +50,7 @@ TEST(RecognitionLanguages, DataDirectoryFollowsTessdataPrefix) {
     EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/opt/data/tessdata");
     unsetenv("TESSDATA_PREFIX");
     EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/usr/share/tesseract-ocr/5/tessdata");
-    if (before)
-        setenv("TESSDATA_PREFIX", saved.c_str(), 1);
+    if (before) setenv("TESSDATA_PREFIX", saved.c_str(), 1);
 }
 
 } // namespace
