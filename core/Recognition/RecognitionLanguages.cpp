@@ -1,5 +1,7 @@
 #include "Recognition/RecognitionLanguages.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,12 @@ std::optional<std::string> resolveOne(const std::string& identifier, const std::
 }
 
 } // namespace
+
+std::vector<std::string> userPreferred() {
+    std::vector<std::string> preferred;
+    for (const QString& language : QLocale::system().uiLanguages()) preferred.push_back(language.toStdString());
+    return preferred;
+}
 
 std::string dataDirectory() {
     if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) return prefix;
