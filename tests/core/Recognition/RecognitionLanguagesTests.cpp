@@ -1,4 +1,5 @@
 #include "Recognition/RecognitionLanguages.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,12 @@ TEST(RecognitionLanguages, ListsInstalledDataInAFixedOrder) {
 }
 
 TEST(RecognitionLanguages, DataDirectoryFollowsTessdataPrefix) {
-    const char* before = std::getenv("TESSDATA_PREFIX");
-    const std::string saved = before ? before : "";
-    setenv("TESSDATA_PREFIX", "/opt/data/tessdata", 1);
-    EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/opt/data/tessdata");
-    unsetenv("TESSDATA_PREFIX");
+    {
+        const test::ScopedEnvironment prefix("TESSDATA_PREFIX", "/opt/data/tessdata");
+        EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/opt/data/tessdata");
+    }
+    const test::ScopedEnvironment none("TESSDATA_PREFIX", std::nullopt);
     EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/usr/share/tesseract-ocr/5/tessdata");
-    if (before) setenv("TESSDATA_PREFIX", saved.c_str(), 1);
 }
 
 } // namespace

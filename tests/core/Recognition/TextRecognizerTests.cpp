@@ -2,6 +2,8 @@
 #include "Recognition/TextRecognizer.h"
 #include "TextImage.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace tavrelo;
 using test::drawTextImage;
@@ -111,6 +114,19 @@ TEST(TextRecognizer, ReadsSmallLightTextOnADarkGround) {
     ASSERT_TRUE(part.hasValue()) << part.error().reason();
     ASSERT_EQ(texts(*part), std::vector<std::string>{"Size 4.7 MB on 10.0.0.1"});
     expectNear(part->lines[0].bounds, second, 3, "dark line in a region");
+}
+
+TEST(TextRecognizer, MissingLanguageDataIsAFailure) {
+    const test::TempDir empty;
+    const test::ScopedEnvironment prefix("TESSDATA_PREFIX", empty.path());
+    test::LogCapture log;
+    std::optional<Expected<RecognizedText, TextRecognitionError>> result;
+    // A thread of its own has no recogniser loaded yet.
+    std::thread([&] { result = TextRecognizer::recognize(twoLines().image, std::nullopt, english); }).join();
+    ASSERT_FALSE(result->hasValue());
+    EXPECT_EQ(result->error().kind(), TextRecognitionError::Kind::failed);
+    EXPECT_NE(result->error().reason().find("eng"), std::string::npos);
+    EXPECT_EQ(log.messages("app").size(), 1u);
 }
 
 TEST(TextRecognizer, BlankImageHasNoLines) {
