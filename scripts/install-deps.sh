@@ -9,7 +9,7 @@ packages=(
   qcoro-qt6-dev
   nlohmann-json3-dev
   libvips-dev libvips-tools libwebp-dev libexif-dev liblcms2-dev
-  libtesseract-dev tesseract-ocr-eng
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr
   libphonenumber-dev libicu-dev libprotobuf-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

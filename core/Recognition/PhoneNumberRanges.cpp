@@ -20,8 +20,7 @@ namespace {
 // non-ASCII prefix cannot shift the reported ranges.
 struct Utf8WithOffsets {
     std::string bytes;
-    std::vector<qsizetype>
-        utf16At; ///< per byte offset (and the end): UTF-16 offset, or -1 inside a code point
+    std::vector<qsizetype> utf16At; ///< per byte offset (and the end): UTF-16 offset, or -1 inside a code point
 };
 
 void appendUtf8(Utf8WithOffsets& out, char32_t cp, qsizetype utf16Offset) {
@@ -68,16 +67,14 @@ Utf8WithOffsets encode(const QString& text) {
 
 std::string regionCode() {
     const QString code = QLocale::territoryToCode(QLocale::system().territory());
-    if (code.size() == 2 && code != u"ZZ")
-        return code.toStdString();
+    if (code.size() == 2 && code != u"ZZ") return code.toStdString();
     return "US";
 }
 
 qsizetype numeralCount(QStringView span) {
     qsizetype count = 0;
     for (char32_t cp : span.toUcs4()) {
-        if (QChar::isNumber(cp))
-            ++count;
+        if (QChar::isNumber(cp)) ++count;
     }
     return count;
 }
@@ -90,23 +87,19 @@ std::vector<SensitiveMatch::Range> phoneRanges(const QString& text) {
     using i18n::phonenumbers::PhoneNumberUtil;
 
     std::vector<SensitiveMatch::Range> ranges;
-    if (text.isEmpty())
-        return ranges;
+    if (text.isEmpty()) return ranges;
     const Utf8WithOffsets utf8 = encode(text);
-    PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8.bytes, regionCode(),
-                               PhoneNumberMatcher::POSSIBLE, std::numeric_limits<int>::max());
+    PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8.bytes, regionCode(), PhoneNumberMatcher::POSSIBLE,
+                               std::numeric_limits<int>::max());
     PhoneNumberMatch match;
     while (matcher.HasNext() && matcher.Next(&match)) {
         const long long start = match.start();
         const long long end = start + match.length();
-        if (start < 0 || end < start || end > static_cast<long long>(utf8.bytes.size()))
-            continue;
+        if (start < 0 || end < start || end > static_cast<long long>(utf8.bytes.size())) continue;
         const qsizetype lower = utf8.utf16At[static_cast<std::size_t>(start)];
         const qsizetype upper = utf8.utf16At[static_cast<std::size_t>(end)];
-        if (lower < 0 || upper < 0)
-            continue; // not on a character boundary
-        if (numeralCount(QStringView(text).sliced(lower, upper - lower)) < 7)
-            continue;
+        if (lower < 0 || upper < 0) continue; // not on a character boundary
+        if (numeralCount(QStringView(text).sliced(lower, upper - lower)) < 7) continue;
         ranges.push_back({lower, upper});
     }
     return ranges;

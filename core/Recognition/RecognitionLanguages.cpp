@@ -1,5 +1,7 @@
 #include "Recognition/RecognitionLanguages.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -27,38 +29,38 @@ constexpr LanguageName languageNames[] = {
 
 bool installed(std::string_view data, const std::string& dataDirectory) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(
-        std::filesystem::path(dataDirectory) / (std::string(data) + ".traineddata"), ec);
+    return std::filesystem::is_regular_file(std::filesystem::path(dataDirectory) / (std::string(data) + ".traineddata"),
+                                            ec);
 }
 
-std::optional<std::string> resolveOne(const std::string& identifier,
-                                      const std::vector<std::string>& supported) {
-    if (std::find(supported.begin(), supported.end(), identifier) != supported.end())
-        return identifier;
+std::optional<std::string> resolveOne(const std::string& identifier, const std::vector<std::string>& supported) {
+    if (std::find(supported.begin(), supported.end(), identifier) != supported.end()) return identifier;
     const std::string prefix = identifier.substr(0, 2);
     for (const std::string& s : supported) {
-        if (s.starts_with(prefix))
-            return s;
+        if (s.starts_with(prefix)) return s;
     }
     return std::nullopt;
 }
 
 } // namespace
 
+std::vector<std::string> userPreferred() {
+    std::vector<std::string> preferred;
+    for (const QString& language : QLocale::system().uiLanguages()) preferred.push_back(language.toStdString());
+    return preferred;
+}
+
 std::string dataDirectory() {
-    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix)
-        return prefix;
+    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) return prefix;
     return "/usr/share/tesseract-ocr/5/tessdata";
 }
 
 std::optional<std::vector<std::string>> supported(const std::string& dataDirectory) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(dataDirectory, ec))
-        return std::nullopt;
+    if (!std::filesystem::is_directory(dataDirectory, ec)) return std::nullopt;
     std::vector<std::string> identifiers;
     for (const LanguageName& name : languageNames) {
-        if (installed(name.data, dataDirectory))
-            identifiers.emplace_back(name.identifier);
+        if (installed(name.data, dataDirectory)) identifiers.emplace_back(name.identifier);
     }
     return identifiers;
 }
@@ -69,11 +71,9 @@ std::vector<std::string> resolve(const std::vector<std::string>& preferred,
     std::vector<std::string> result;
     auto append = [&](const std::string& identifier) {
         const auto answer = resolveOne(identifier, known);
-        if (answer && std::find(result.begin(), result.end(), *answer) == result.end())
-            result.push_back(*answer);
+        if (answer && std::find(result.begin(), result.end(), *answer) == result.end()) result.push_back(*answer);
     };
-    for (const std::string& identifier : preferred)
-        append(identifier);
+    for (const std::string& identifier : preferred) append(identifier);
     append("es-ES");
     append("en-US");
     return result;
@@ -84,12 +84,9 @@ std::string dataLanguages(const std::vector<std::string>& identifiers, const std
     std::set<std::string_view> seen;
     for (const std::string& identifier : identifiers) {
         for (const LanguageName& name : languageNames) {
-            if (name.identifier != identifier || !seen.insert(name.data).second)
-                continue;
-            if (!installed(name.data, dataDirectory))
-                continue;
-            if (!joined.empty())
-                joined += '+';
+            if (name.identifier != identifier || !seen.insert(name.data).second) continue;
+            if (!installed(name.data, dataDirectory)) continue;
+            if (!joined.empty()) joined += '+';
             joined += name.data;
         }
     }

@@ -9,6 +9,9 @@
 
 namespace tavrelo::RecognitionLanguages {
 
+/// The user's preferred language identifiers: the system locale's interface languages.
+std::vector<std::string> userPreferred();
+
 /// The folder holding the recogniser's language data: TESSDATA_PREFIX when set,
 /// else the folder the distribution installs it in.
 std::string dataDirectory();

@@ -11,8 +11,7 @@ bool operator==(const RecognizedLine& a, const RecognizedLine& b) {
 Text RecognizedText::string() const {
     std::string joined;
     for (const RecognizedLine& line : lines) {
-        if (&line != &lines.front())
-            joined += '\n';
+        if (&line != &lines.front()) joined += '\n';
         joined += line.text.str();
     }
     return Text(std::move(joined));

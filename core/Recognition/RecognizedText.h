@@ -34,7 +34,7 @@ struct RecognizedText {
 };
 
 class TextRecognitionError {
-  public:
+public:
     enum class Kind {
         failed,      ///< recognition or rendering failed; `reason` says why
         emptyRegion, ///< the requested region holds no usable area
@@ -51,7 +51,7 @@ class TextRecognitionError {
 
     friend bool operator==(const TextRecognitionError&, const TextRecognitionError&) = default;
 
-  private:
+private:
     TextRecognitionError(Kind kind, std::string reason) : kind_(kind), reason_(std::move(reason)) {}
     Kind kind_ = Kind::failed;
     std::string reason_;

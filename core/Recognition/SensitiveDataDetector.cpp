@@ -26,8 +26,7 @@ const QRegularExpression& emailPattern() {
 }
 
 const QRegularExpression& ibanPattern() {
-    static const QRegularExpression re =
-        compiled(R"(\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,4})?\b)");
+    static const QRegularExpression re = compiled(R"(\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,4})?\b)");
     return re;
 }
 
@@ -107,14 +106,12 @@ std::vector<SensitiveMatch> matches(const QString& text) {
     std::vector<SensitiveMatch> accepted;
     for (const Detector& detector : detectors) {
         for (const Range& candidate : detector.candidates(text)) {
-            if (detector.validator && !detector.validator(text.sliced(
-                                          candidate.lowerBound, candidate.upperBound - candidate.lowerBound)))
+            if (detector.validator &&
+                !detector.validator(text.sliced(candidate.lowerBound, candidate.upperBound - candidate.lowerBound)))
                 continue;
-            const bool clashes = std::any_of(accepted.begin(), accepted.end(), [&](const SensitiveMatch& m) {
-                return overlaps(m.range, candidate);
-            });
-            if (!clashes)
-                accepted.push_back({detector.kind, candidate});
+            const bool clashes = std::any_of(accepted.begin(), accepted.end(),
+                                             [&](const SensitiveMatch& m) { return overlaps(m.range, candidate); });
+            if (!clashes) accepted.push_back({detector.kind, candidate});
         }
     }
     std::stable_sort(accepted.begin(), accepted.end(), [](const SensitiveMatch& a, const SensitiveMatch& b) {
@@ -127,12 +124,10 @@ bool isValidIBAN(const QString& text) {
     QString compact;
     compact.reserve(text.size());
     for (QChar c : text) {
-        if (!c.isSpace())
-            compact.append(c);
+        if (!c.isSpace()) compact.append(c);
     }
     const QList<uint> chars = compact.toUpper().toUcs4();
-    if (chars.size() < 15 || chars.size() > 34)
-        return false;
+    if (chars.size() < 15 || chars.size() > 34) return false;
 
     int remainder = 0;
     for (qsizetype i = 0; i < chars.size(); ++i) {
@@ -151,13 +146,10 @@ bool isValidIBAN(const QString& text) {
 bool isValidCard(const QString& text) {
     std::vector<int> digits;
     for (char32_t c : text.toUcs4()) {
-        if (const int digit = wholeNumberValue(c); digit >= 0)
-            digits.push_back(digit);
+        if (const int digit = wholeNumberValue(c); digit >= 0) digits.push_back(digit);
     }
-    if (digits.size() < 13 || digits.size() > 19)
-        return false;
-    if (std::set<int>(digits.begin(), digits.end()).size() < 2)
-        return false;
+    if (digits.size() < 13 || digits.size() > 19) return false;
+    if (std::set<int>(digits.begin(), digits.end()).size() < 2) return false;
 
     int sum = 0;
     bool doubled = false;
@@ -165,8 +157,7 @@ bool isValidCard(const QString& text) {
         int value = *it;
         if (doubled) {
             value *= 2;
-            if (value > 9)
-                value -= 9;
+            if (value > 9) value -= 9;
         }
         sum += value;
         doubled = !doubled;
@@ -176,26 +167,20 @@ bool isValidCard(const QString& text) {
 
 bool isValidIPv4(const QString& text) {
     const QStringList pieces = text.split(u'.', Qt::SkipEmptyParts);
-    if (pieces.size() != 4)
-        return false;
+    if (pieces.size() != 4) return false;
     for (const QString& piece : pieces) {
         // A decimal integer as a number parser reads it: an optional sign, then
         // ASCII digits only; leading zeros allowed.
         QStringView digits(piece);
-        if (digits.startsWith(u'+') || digits.startsWith(u'-'))
-            digits = digits.sliced(1);
-        if (digits.isEmpty())
-            return false;
+        if (digits.startsWith(u'+') || digits.startsWith(u'-')) digits = digits.sliced(1);
+        if (digits.isEmpty()) return false;
         long value = 0;
         for (QChar c : digits) {
-            if (c < u'0' || c > u'9')
-                return false;
+            if (c < u'0' || c > u'9') return false;
             value = std::min<long>(value * 10 + (c.unicode() - u'0'), 1000);
         }
-        if (piece.startsWith(u'-'))
-            value = -value;
-        if (value < 0 || value > 255)
-            return false;
+        if (piece.startsWith(u'-')) value = -value;
+        if (value < 0 || value > 255) return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -20,6 +21,11 @@ namespace {
 // display, which the engine uses to judge text sizes.
 constexpr int sourceResolution = 144;
 
+// The recogniser reads text lines normalised to a fixed height; lines under
+// this many pixels (user-interface text on a display of normal density) lose
+// dots, spaces and thin letters, which reading them at twice the size mends.
+constexpr int smallTextHeight = 20;
+
 // Tesseract parallelises inside one recognition with OpenMP. Several
 // recognitions at once then oversubscribe the processor so badly that they take
 // minutes instead of seconds. OMP_THREAD_LIMIT only counts when it is set before
@@ -29,11 +35,9 @@ constexpr int sourceResolution = 144;
 void singleThreadedOpenMp() {
     using SetMaxActiveLevels = void (*)(int);
     thread_local bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
-    if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
-        set(0);
+    if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) set(0);
 }
 
 struct CancelCheck {
@@ -43,29 +47,27 @@ struct CancelCheck {
 
 bool shouldCancel(void* context, int /*words*/) {
     auto* check = static_cast<CancelCheck*>(context);
-    if (check->onCheck && *check->onCheck)
-        (*check->onCheck)();
+    if (check->onCheck && *check->onCheck) (*check->onCheck)();
     return check->stop.stop_requested();
 }
 
 QString takeText(char* utf8) {
     QString text = QString::fromUtf8(utf8);
     delete[] utf8;
-    while (text.endsWith(u'\n'))
-        text.chop(1);
+    while (text.endsWith(u'\n')) text.chop(1);
     return text;
 }
 
-QRect boxAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+QRect boxAt(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level) {
     int left = 0, top = 0, right = 0, bottom = 0;
-    if (!it.BoundingBox(level, &left, &top, &right, &bottom))
-        return {};
+    if (!it.BoundingBox(level, &left, &top, &right, &bottom)) return {};
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-/// A box of the enlarged image mapped back: divided by the scale, edges rounded
-/// outwards, then moved to the area's origin.
-QRect unscaled(const QRect& box, double scale, QPoint origin) {
+/// A box found in the read pixels mapped back to the caller's image: divided by
+/// the scale, edges rounded outwards, then moved by the origin.
+QRect mappedBack(const QRect& box, double scale, QPoint origin) {
+    if (scale == 1) return box.translated(origin);
     const int left = static_cast<int>(std::floor(box.left() / scale));
     const int top = static_cast<int>(std::floor(box.top() / scale));
     const int right = static_cast<int>(std::ceil((box.right() + 1) / scale));
@@ -73,24 +75,60 @@ QRect unscaled(const QRect& box, double scale, QPoint origin) {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(origin);
 }
 
+/// Light text on a dark ground (a dark theme) is read faster, and at least as
+/// well, inverted. Judged on the mean luminance of a sample of the area.
+bool isMostlyDark(const QImage& image, const QRect& area) {
+    const int step = std::max(1, std::min(area.width(), area.height()) / 64);
+    long long sum = 0, count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += step) {
+        for (int x = area.left(); x <= area.right(); x += step) {
+            sum += qGray(image.pixel(x, y));
+            ++count;
+        }
+    }
+    return count > 0 && sum < 128 * count;
+}
+
+bool setImage(tesseract::TessBaseAPI& tess, QImage& pixels, const QRect& area, double scale) {
+    pixels.convertTo(QImage::Format_RGBA8888);
+    if (pixels.isNull()) return false;
+    tess.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 4, static_cast<int>(pixels.bytesPerLine()));
+    tess.SetSourceResolution(static_cast<int>(sourceResolution * scale));
+    tess.SetRectangle(area.x(), area.y(), area.width(), area.height());
+    return true;
+}
+
+/// 2 when the median height of the text lines of the layout is small, else 1.
+/// The layout stays with the engine for a recognition at the same size.
+double scaleForTextHeight(tesseract::TessBaseAPI& tess) {
+    std::unique_ptr<tesseract::PageIterator> it(tess.AnalyseLayout());
+    std::vector<int> heights;
+    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            const QRect box = boxAt(*it, tesseract::RIL_TEXTLINE);
+            if (!box.isEmpty()) heights.push_back(box.height());
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    if (heights.empty()) return 1;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2] < smallTextHeight ? 2 : 1;
+}
+
 std::vector<OcrLine> readLines(tesseract::TessBaseAPI& api, bool withSymbols) {
     using tesseract::RIL_SYMBOL;
     using tesseract::RIL_TEXTLINE;
     std::vector<OcrLine> lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it || it->Empty(RIL_TEXTLINE))
-        return lines;
+    if (!it || it->Empty(RIL_TEXTLINE)) return lines;
     do {
-        if (it->Empty(RIL_TEXTLINE))
-            continue;
+        if (it->Empty(RIL_TEXTLINE)) continue;
         OcrLine line;
         line.text = takeText(it->GetUTF8Text(RIL_TEXTLINE));
         line.box = boxAt(*it, RIL_TEXTLINE);
         line.confidence = it->Confidence(RIL_TEXTLINE) / 100.0f;
         if (withSymbols) {
             do {
-                if (it->Empty(RIL_SYMBOL))
-                    continue;
+                if (it->Empty(RIL_SYMBOL)) continue;
                 line.symbols.push_back({takeText(it->GetUTF8Text(RIL_SYMBOL)), boxAt(*it, RIL_SYMBOL)});
             } while (!it->IsAtFinalElement(RIL_TEXTLINE, RIL_SYMBOL) && it->Next(RIL_SYMBOL));
         }
@@ -111,13 +149,11 @@ TesseractEngine::~TesseractEngine() {
     api_->tess.End();
 }
 
-Expected<TesseractEngine*, TextRecognitionError>
-TesseractEngine::forThisThread(const std::string& dataLanguages, LanguageCorrection correction) {
+Expected<TesseractEngine*, TextRecognitionError> TesseractEngine::forThisThread(const std::string& dataLanguages,
+                                                                                LanguageCorrection correction) {
     thread_local std::map<std::string, std::unique_ptr<TesseractEngine>> engines;
-    const std::string key =
-        dataLanguages + (correction == LanguageCorrection::on ? "|corrected" : "|literal");
-    if (auto found = engines.find(key); found != engines.end())
-        return found->second.get();
+    const std::string key = dataLanguages + (correction == LanguageCorrection::on ? "|corrected" : "|literal");
+    if (auto found = engines.find(key); found != engines.end()) return found->second.get();
 
     auto api = std::make_unique<Api>();
     // The word lists are what correct the reading towards words; they can only
@@ -128,10 +164,10 @@ TesseractEngine::forThisThread(const std::string& dataLanguages, LanguageCorrect
         values = {"0", "0"};
     }
     const std::string dataDirectory = RecognitionLanguages::dataDirectory();
-    if (api->tess.Init(dataDirectory.c_str(), dataLanguages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
-                       &names, &values, false) != 0) {
-        qCWarning(Log::app()).noquote() << "Text recognition could not load the language data"
-                                        << dataLanguages.c_str() << "from" << dataDirectory.c_str();
+    if (api->tess.Init(dataDirectory.c_str(), dataLanguages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
+                       &values, false) != 0) {
+        qCWarning(Log::app()).noquote() << "Text recognition could not load the language data" << dataLanguages.c_str()
+                                        << "from" << dataDirectory.c_str();
         return unexpected(TextRecognitionError::failed("The text recognition data for \"" + dataLanguages +
                                                        "\" could not be loaded."));
     }
@@ -142,32 +178,39 @@ TesseractEngine::forThisThread(const std::string& dataLanguages, LanguageCorrect
     return engine;
 }
 
-Expected<std::vector<OcrLine>, TextRecognitionError> TesseractEngine::recognize(const QImage& image,
-                                                                                const QRect& area,
-                                                                                std::stop_token stop,
-                                                                                const OcrOptions& options) {
-    if (stop.stop_requested())
-        return unexpected(TextRecognitionError::cancelled());
+Expected<std::vector<OcrLine>, TextRecognitionError>
+TesseractEngine::recognize(const QImage& image, const QRect& area, std::stop_token stop, const OcrOptions& options) {
+    if (stop.stop_requested()) return unexpected(TextRecognitionError::cancelled());
     singleThreadedOpenMp();
-
-    const bool enlarged = options.scale != 1;
-    QImage pixels = enlarged ? image.copy(area).scaled(area.size() * options.scale, Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation)
-                             : image;
-    pixels.convertTo(QImage::Format_RGBA8888);
-    if (pixels.isNull())
+    const auto unprepared = [] {
         return unexpected(TextRecognitionError::failed("The image could not be prepared for reading."));
+    };
 
+    // `pixels` is what the engine reads and `readArea` the part of it; a box
+    // found there maps back to `image` through `scale` and `origin`.
+    QImage pixels = image;
+    QRect readArea = area;
+    QPoint origin(0, 0);
+    if (options.invertDark && isMostlyDark(image, area)) {
+        pixels = image.copy(area);
+        pixels.invertPixels();
+        origin = area.topLeft();
+        readArea = pixels.rect();
+    }
     tesseract::TessBaseAPI& tess = api_->tess;
     // Reusing an instance carries adapted character shapes over from the last
     // image, which makes results depend on what was read before.
     tess.ClearAdaptiveClassifier();
     tess.SetPageSegMode(static_cast<tesseract::PageSegMode>(options.pageSegmentation));
-    tess.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 4,
-                  static_cast<int>(pixels.bytesPerLine()));
-    tess.SetSourceResolution(static_cast<int>(sourceResolution * (enlarged ? options.scale : 1)));
-    if (!enlarged)
-        tess.SetRectangle(area.x(), area.y(), area.width(), area.height());
+    if (!setImage(tess, pixels, readArea, 1)) return unprepared();
+
+    const double scale = options.scale == 0 ? scaleForTextHeight(tess) : options.scale;
+    if (scale != 1) {
+        pixels = pixels.copy(readArea).scaled(readArea.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        origin += readArea.topLeft();
+        readArea = pixels.rect();
+        if (!setImage(tess, pixels, readArea, scale)) return unprepared();
+    }
 
     CancelCheck check{stop, &options.onCancelCheck};
     tesseract::ETEXT_DESC monitor;
@@ -185,12 +228,9 @@ Expected<std::vector<OcrLine>, TextRecognitionError> TesseractEngine::recognize(
     }
     std::vector<OcrLine> lines = readLines(tess, options.withSymbols);
     tess.Clear();
-    if (enlarged) {
-        for (OcrLine& line : lines) {
-            line.box = unscaled(line.box, options.scale, area.topLeft());
-            for (OcrSymbol& symbol : line.symbols)
-                symbol.box = unscaled(symbol.box, options.scale, area.topLeft());
-        }
+    for (OcrLine& line : lines) {
+        line.box = mappedBack(line.box, scale, origin);
+        for (OcrSymbol& symbol : line.symbols) symbol.box = mappedBack(symbol.box, scale, origin);
     }
     return lines;
 }
@@ -201,20 +241,16 @@ std::optional<QRect> characterBox(const OcrLine& line, qsizetype lower, qsizetyp
     QRect box;
     qsizetype at = 0;
     for (const OcrSymbol& symbol : line.symbols) {
-        if (symbol.text.isEmpty())
-            return std::nullopt;
+        if (symbol.text.isEmpty()) return std::nullopt;
         while (at < line.text.size() && line.text[at].isSpace() &&
                !QStringView(line.text).sliced(at).startsWith(symbol.text))
             ++at;
-        if (!QStringView(line.text).sliced(at).startsWith(symbol.text))
-            return std::nullopt;
+        if (!QStringView(line.text).sliced(at).startsWith(symbol.text)) return std::nullopt;
         const qsizetype end = at + symbol.text.size();
-        if (at < upper && lower < end)
-            box = box.united(symbol.box);
+        if (at < upper && lower < end) box = box.united(symbol.box);
         at = end;
     }
-    if (box.isNull())
-        return std::nullopt;
+    if (box.isNull()) return std::nullopt;
     return box;
 }
 

@@ -38,17 +38,22 @@ struct OcrLine {
 /// codes, keys and numbers are read as written.
 enum class LanguageCorrection { on, off };
 
-/// Settings that change how an image is read.
+/// Settings that change how an image is read. The defaults are what measured
+/// best on screenshots (see bench/text_recognition.cpp).
 struct OcrOptions {
     int pageSegmentation = 3; ///< Tesseract's page segmentation mode (3: automatic)
-    double scale = 1;         ///< the image is enlarged by this factor before reading
+    /// Enlargement before reading; 0 chooses it from the height of the text lines
+    /// the layout pass finds: small text is read at twice its size.
+    double scale = 0;
+    /// A mostly dark area is read inverted, as dark text on a light ground.
+    bool invertDark = true;
     bool withSymbols = false; ///< also report every character's box
     /// Called each time the engine asks whether to stop (lets tests act mid-recognition).
     std::function<void()> onCancelCheck;
 };
 
 class TesseractEngine {
-  public:
+public:
     ~TesseractEngine();
     TesseractEngine(const TesseractEngine&) = delete;
     TesseractEngine& operator=(const TesseractEngine&) = delete;
@@ -63,7 +68,7 @@ class TesseractEngine {
     Expected<std::vector<OcrLine>, TextRecognitionError>
     recognize(const QImage& image, const QRect& area, std::stop_token stop, const OcrOptions& options = {});
 
-  private:
+private:
     struct Api;
     explicit TesseractEngine(std::unique_ptr<Api> api);
     std::unique_ptr<Api> api_;

@@ -23,8 +23,7 @@ QRect integral(const QRectF& r) {
 }
 
 bool isFinite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
-           std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
 /// The whole-pixel area to read, or none when under 2 x 2 pixels remain.
@@ -32,66 +31,53 @@ std::optional<QRect> readableArea(const QImage& image, const std::optional<QRect
     const QRectF bounds(0, 0, image.width(), image.height());
     QRectF area = bounds;
     if (region) {
-        if (!isFinite(*region))
-            return std::nullopt;
+        if (!isFinite(*region)) return std::nullopt;
         area = region->normalized().intersected(bounds);
     }
-    if (image.isNull() || area.width() < 2 || area.height() < 2)
-        return std::nullopt;
+    if (image.isNull() || area.width() < 2 || area.height() < 2) return std::nullopt;
     return integral(area).intersected(image.rect());
 }
 
 Expected<TesseractEngine*, TextRecognitionError> engineFor(const std::vector<std::string>& languages,
                                                            LanguageCorrection correction) {
-    const std::string data =
-        RecognitionLanguages::dataLanguages(languages, RecognitionLanguages::dataDirectory());
+    const std::string data = RecognitionLanguages::dataLanguages(languages, RecognitionLanguages::dataDirectory());
     return TesseractEngine::forThisThread(data, correction);
 }
 
 } // namespace
 
-Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image,
-                                                         const std::optional<QRectF>& region,
+Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image, const std::optional<QRectF>& region,
                                                          const std::vector<std::string>& languages,
                                                          std::stop_token stop) {
     const std::optional<QRect> area = readableArea(image, region);
-    if (!area)
-        return unexpected(TextRecognitionError::emptyRegion());
-    if (stop.stop_requested())
-        return unexpected(TextRecognitionError::cancelled());
+    if (!area) return unexpected(TextRecognitionError::emptyRegion());
+    if (stop.stop_requested()) return unexpected(TextRecognitionError::cancelled());
     auto engine = engineFor(languages, LanguageCorrection::on);
-    if (!engine)
-        return unexpected(std::move(engine).error());
+    if (!engine) return unexpected(std::move(engine).error());
     auto lines = (*engine)->recognize(image, *area, stop);
-    if (!lines)
-        return unexpected(std::move(lines).error());
+    if (!lines) return unexpected(std::move(lines).error());
 
     RecognizedText text;
     for (const detail::OcrLine& line : *lines) {
         const QString trimmed = trimmedSpacesAndTabs(line.text);
-        if (trimmed.isEmpty())
-            continue;
+        if (trimmed.isEmpty()) continue;
         text.lines.push_back({Text::fromQString(trimmed), QRectF(line.box), line.confidence});
     }
     return text;
 }
 
 Expected<std::vector<SensitiveRegion>, TextRecognitionError>
-findSensitiveDataInRendered(const QImage& rendered, QPoint cropOrigin,
-                            const std::vector<std::string>& languages, std::stop_token stop) {
+findSensitiveDataInRendered(const QImage& rendered, QPoint cropOrigin, const std::vector<std::string>& languages,
+                            std::stop_token stop) {
     const std::optional<QRect> area = readableArea(rendered, std::nullopt);
-    if (!area)
-        return std::vector<SensitiveRegion>{};
-    if (stop.stop_requested())
-        return unexpected(TextRecognitionError::cancelled());
+    if (!area) return std::vector<SensitiveRegion>{};
+    if (stop.stop_requested()) return unexpected(TextRecognitionError::cancelled());
     auto engine = engineFor(languages, LanguageCorrection::off);
-    if (!engine)
-        return unexpected(std::move(engine).error());
+    if (!engine) return unexpected(std::move(engine).error());
     detail::OcrOptions options;
     options.withSymbols = true;
     auto lines = (*engine)->recognize(rendered, *area, stop, options);
-    if (!lines)
-        return unexpected(std::move(lines).error());
+    if (!lines) return unexpected(std::move(lines).error());
 
     std::vector<SensitiveRegion> regions;
     for (const detail::OcrLine& line : *lines) {
@@ -110,14 +96,13 @@ std::optional<QRect> coveringRect(const QRectF& matchBox, QSize renderedSize, QP
     const QRectF grown = matchBox.adjusted(-pad, -pad, pad, pad);
     const QRectF clipped = grown.intersected(QRectF(0, 0, renderedSize.width(), renderedSize.height()));
     const QRectF shifted = clipped.translated(cropOrigin);
-    if (!(shifted.width() > 1 && shifted.height() > 1))
-        return std::nullopt;
+    if (!(shifted.width() > 1 && shifted.height() > 1)) return std::nullopt;
     return integral(shifted);
 }
 
 std::vector<std::string> recognitionLanguages(const std::vector<std::string>& preferred) {
-    return RecognitionLanguages::resolve(
-        preferred, RecognitionLanguages::supported(RecognitionLanguages::dataDirectory()));
+    return RecognitionLanguages::resolve(preferred,
+                                         RecognitionLanguages::supported(RecognitionLanguages::dataDirectory()));
 }
 
 } // namespace tavrelo::TextRecognizer

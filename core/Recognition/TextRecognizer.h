@@ -27,8 +27,7 @@ namespace tavrelo::TextRecognizer {
 /// and clipped to the image; less than 2 x 2 pixels left gives `emptyRegion`
 /// before any reading (so does an image smaller than that).
 /// `languages` are identifiers as returned by `recognitionLanguages`.
-Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image,
-                                                         const std::optional<QRectF>& region,
+Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image, const std::optional<QRectF>& region,
                                                          const std::vector<std::string>& languages,
                                                          std::stop_token stop = {});
 
@@ -38,8 +37,8 @@ Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image,
 /// located, padded, clipped to the rendered image and shifted into source-image
 /// pixels. In reading order, then match order within a line.
 Expected<std::vector<SensitiveRegion>, TextRecognitionError>
-findSensitiveDataInRendered(const QImage& rendered, QPoint cropOrigin,
-                            const std::vector<std::string>& languages, std::stop_token stop = {});
+findSensitiveDataInRendered(const QImage& rendered, QPoint cropOrigin, const std::vector<std::string>& languages,
+                            std::stop_token stop = {});
 
 /// The area to cover for a match box (pixels of the rendered image): grown on every
 /// side by 15 % of its height, at least 2 pixels; clipped to the rendered image;

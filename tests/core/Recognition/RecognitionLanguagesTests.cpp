@@ -1,4 +1,5 @@
 #include "Recognition/RecognitionLanguages.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +35,22 @@ TEST(RecognitionLanguages, ResolvesPreferredThenSpanishThenEnglish) {
 
 TEST(RecognitionLanguages, ListsInstalledDataInAFixedOrder) {
     const test::TempDir dir;
-    for (const char* name : {"spa", "osd", "eng", "xyz"})
-        dir.write(std::string(name) + ".traineddata", "x");
+    for (const char* name : {"spa", "osd", "eng", "xyz"}) dir.write(std::string(name) + ".traineddata", "x");
     EXPECT_EQ(RecognitionLanguages::supported(dir.path()), (Ids{"en-US", "es-ES"}));
     EXPECT_EQ(RecognitionLanguages::supported(dir.file("missing")), std::nullopt);
 
-    EXPECT_EQ(RecognitionLanguages::dataLanguages({"es-ES", "en-US", "en-US", "de-DE"}, dir.path()),
-              "spa+eng");
+    EXPECT_EQ(RecognitionLanguages::dataLanguages({"es-ES", "en-US", "en-US", "de-DE"}, dir.path()), "spa+eng");
     EXPECT_EQ(RecognitionLanguages::dataLanguages({"de-DE"}, dir.path()), "eng");
     EXPECT_EQ(RecognitionLanguages::dataLanguages({}, dir.path()), "eng");
 }
 
 TEST(RecognitionLanguages, DataDirectoryFollowsTessdataPrefix) {
-    const char* before = std::getenv("TESSDATA_PREFIX");
-    const std::string saved = before ? before : "";
-    setenv("TESSDATA_PREFIX", "/opt/data/tessdata", 1);
-    EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/opt/data/tessdata");
-    unsetenv("TESSDATA_PREFIX");
+    {
+        const test::ScopedEnvironment prefix("TESSDATA_PREFIX", "/opt/data/tessdata");
+        EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/opt/data/tessdata");
+    }
+    const test::ScopedEnvironment none("TESSDATA_PREFIX", std::nullopt);
     EXPECT_EQ(RecognitionLanguages::dataDirectory(), "/usr/share/tesseract-ocr/5/tessdata");
-    if (before)
-        setenv("TESSDATA_PREFIX", saved.c_str(), 1);
 }
 
 } // namespace

@@ -79,8 +79,7 @@ TEST(SensitiveDataDetector, NearMissesAreNotReportedAsTheirKind) {
         {"host 192.168.1.300", Kind::ipAddress},
     };
     for (const auto& [text, kind] : cases) {
-        for (const SensitiveMatch& m : SensitiveDataDetector::matches(text))
-            EXPECT_NE(m.kind, kind) << text;
+        for (const SensitiveMatch& m : SensitiveDataDetector::matches(text)) EXPECT_NE(m.kind, kind) << text;
     }
 }
 
@@ -109,8 +108,7 @@ TEST(SensitiveDataDetector, FindsEachSecretFormatAndNotOneCharacterShort) {
     };
     for (const Case& c : cases) {
         const QString positive = QString::fromStdString("token: " + c.secret + " end");
-        EXPECT_EQ(SensitiveDataDetector::matches(positive),
-                  spansIn(positive, {{Kind::secret, c.secret.c_str()}}))
+        EXPECT_EQ(SensitiveDataDetector::matches(positive), spansIn(positive, {{Kind::secret, c.secret.c_str()}}))
             << c.secret;
         const QString negative = QString::fromStdString("token: " + c.tooShort + " end");
         EXPECT_TRUE(SensitiveDataDetector::matches(negative).empty()) << c.tooShort;
@@ -135,8 +133,7 @@ TEST(SensitiveDataDetector, EarlierKindWinsOverlapsAndInvalidCandidatesBlockNoth
     // A Luhn-failing run that the card expression matches leaves the phone free.
     const QString failingCard = "+1 415 555 2671";
     ASSERT_FALSE(SensitiveDataDetector::isValidCard("14155552671"));
-    EXPECT_EQ(SensitiveDataDetector::matches(failingCard),
-              spansIn(failingCard, {{Kind::phone, "+1 415 555 2671"}}));
+    EXPECT_EQ(SensitiveDataDetector::matches(failingCard), spansIn(failingCard, {{Kind::phone, "+1 415 555 2671"}}));
 }
 
 TEST(SensitiveDataDetector, OrdersResultsByStartAcrossKinds) {
@@ -174,8 +171,7 @@ TEST(SensitiveDataValidators, IBAN) {
         {"GB82WEST1234569876543212345678901234", false}, // above 34
         {"", false},
     };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(SensitiveDataDetector::isValidIBAN(text), valid) << text;
+    for (const auto& [text, valid] : cases) EXPECT_EQ(SensitiveDataDetector::isValidIBAN(text), valid) << text;
 }
 
 TEST(SensitiveDataValidators, Card) {
@@ -191,8 +187,7 @@ TEST(SensitiveDataValidators, Card) {
         {"41111111111111111113", false}, // 20 digits
         {"", false},
     };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(SensitiveDataDetector::isValidCard(text), valid) << text;
+    for (const auto& [text, valid] : cases) EXPECT_EQ(SensitiveDataDetector::isValidCard(text), valid) << text;
 }
 
 TEST(SensitiveDataValidators, IPv4) {
@@ -202,17 +197,14 @@ TEST(SensitiveDataValidators, IPv4) {
         {"1.2.3", false},   {"1.2.3.4.5", false},      {"a.b.c.d", false},
         {"", false},
     };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(SensitiveDataDetector::isValidIPv4(text), valid) << text;
+    for (const auto& [text, valid] : cases) EXPECT_EQ(SensitiveDataDetector::isValidIPv4(text), valid) << text;
 }
 
 TEST(SensitiveDataKind, RawValuesAreTheCaseNamesInOrder) {
     std::vector<std::string_view> raws;
-    for (Kind k : allSensitiveDataKinds)
-        raws.push_back(rawValue(k));
+    for (Kind k : allSensitiveDataKinds) raws.push_back(rawValue(k));
     EXPECT_EQ(raws, (std::vector<std::string_view>{"email", "phone", "card", "iban", "secret", "ipAddress"}));
-    for (Kind k : allSensitiveDataKinds)
-        EXPECT_EQ(sensitiveDataKindFromRaw(rawValue(k)), k);
+    for (Kind k : allSensitiveDataKinds) EXPECT_EQ(sensitiveDataKindFromRaw(rawValue(k)), k);
     EXPECT_EQ(sensitiveDataKindFromRaw("Email"), std::nullopt);
     EXPECT_EQ(sensitiveDataKindFromRaw(""), std::nullopt);
 }

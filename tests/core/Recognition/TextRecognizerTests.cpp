@@ -2,6 +2,8 @@
 #include "Recognition/TextRecognizer.h"
 #include "TextImage.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace tavrelo;
 using test::drawTextImage;
@@ -19,18 +22,17 @@ const std::vector<std::string> english = {"en-US"};
 
 /// Every edge of `actual` within `tolerance` pixels of the same edge of `expected`.
 void expectNear(const QRectF& actual, const QRect& expected, double tolerance, const char* what) {
-    EXPECT_LE(std::abs(actual.left() - expected.left()), tolerance) << what;
+    EXPECT_LE(std::abs(actual.left() - expected.left()), tolerance)
+        << what << " actual " << actual.x() << "," << actual.y() << "," << actual.width() << "," << actual.height()
+        << " ink " << expected.x() << "," << expected.y() << "," << expected.width() << "," << expected.height();
     EXPECT_LE(std::abs(actual.top() - expected.top()), tolerance) << what;
-    EXPECT_LE(std::abs(actual.left() + actual.width() - (expected.left() + expected.width())), tolerance)
-        << what;
-    EXPECT_LE(std::abs(actual.top() + actual.height() - (expected.top() + expected.height())), tolerance)
-        << what;
+    EXPECT_LE(std::abs(actual.left() + actual.width() - (expected.left() + expected.width())), tolerance) << what;
+    EXPECT_LE(std::abs(actual.top() + actual.height() - (expected.top() + expected.height())), tolerance) << what;
 }
 
 std::vector<std::string> texts(const RecognizedText& text) {
     std::vector<std::string> out;
-    for (const RecognizedLine& line : text.lines)
-        out.push_back(line.text.str());
+    for (const RecognizedLine& line : text.lines) out.push_back(line.text.str());
     return out;
 }
 
@@ -97,6 +99,36 @@ TEST(TextRecognizer, RegionGivesBoundsInWholeImagePixels) {
     }
 }
 
+TEST(TextRecognizer, ReadsSmallLightTextOnADarkGround) {
+    // User-interface text at normal density in a dark theme: the engine reads it
+    // inverted and enlarged; boxes still come back in pixels of the image.
+    const test::TextImage fixture =
+        drawTextImage({360, 100}, {{"Invoice 00417.pdf", {14, 34}}, {"Size 4.7 MB on 10.0.0.1", {14, 74}}}, 13, true);
+    const auto whole = TextRecognizer::recognize(fixture.image, std::nullopt, english);
+    ASSERT_TRUE(whole.hasValue()) << whole.error().reason();
+    ASSERT_EQ(texts(*whole), (std::vector<std::string>{"Invoice 00417.pdf", "Size 4.7 MB on 10.0.0.1"}));
+    for (std::size_t i = 0; i < 2; ++i) expectNear(whole->lines[i].bounds, fixture.ink(i), 3, "dark line");
+
+    const QRect second = fixture.ink(1);
+    const auto part = TextRecognizer::recognize(fixture.image, QRectF(second.adjusted(-6, -6, 6, 6)), english);
+    ASSERT_TRUE(part.hasValue()) << part.error().reason();
+    ASSERT_EQ(texts(*part), std::vector<std::string>{"Size 4.7 MB on 10.0.0.1"});
+    expectNear(part->lines[0].bounds, second, 3, "dark line in a region");
+}
+
+TEST(TextRecognizer, MissingLanguageDataIsAFailure) {
+    const test::TempDir empty;
+    const test::ScopedEnvironment prefix("TESSDATA_PREFIX", empty.path());
+    test::LogCapture log;
+    std::optional<Expected<RecognizedText, TextRecognitionError>> result;
+    // A thread of its own has no recogniser loaded yet.
+    std::thread([&] { result = TextRecognizer::recognize(twoLines().image, std::nullopt, english); }).join();
+    ASSERT_FALSE(result->hasValue());
+    EXPECT_EQ(result->error().kind(), TextRecognitionError::Kind::failed);
+    EXPECT_NE(result->error().reason().find("eng"), std::string::npos);
+    EXPECT_EQ(log.messages("app").size(), 1u);
+}
+
 TEST(TextRecognizer, BlankImageHasNoLines) {
     QImage blank(320, 160, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -119,12 +151,10 @@ TEST(TextRecognizer, ReadingTheSameImageAgainGivesTheSameResult) {
 TEST(TextRecognizer, CancelledBeforeReadingGivesCancellation) {
     std::stop_source source;
     source.request_stop();
-    const auto result =
-        TextRecognizer::recognize(twoLines().image, std::nullopt, english, source.get_token());
+    const auto result = TextRecognizer::recognize(twoLines().image, std::nullopt, english, source.get_token());
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error(), TextRecognitionError::cancelled());
-    const auto regions =
-        TextRecognizer::findSensitiveDataInRendered(twoLines().image, {}, english, source.get_token());
+    const auto regions = TextRecognizer::findSensitiveDataInRendered(twoLines().image, {}, english, source.get_token());
     ASSERT_FALSE(regions.hasValue());
     EXPECT_EQ(regions.error(), TextRecognitionError::cancelled());
 }
@@ -141,8 +171,7 @@ TEST(TesseractEngine, CancellingWhileReadingStopsAndDropsTheLines) {
         ++checks;
         source.request_stop(); // the user cancels once the engine is busy reading
     };
-    const auto cancelled =
-        (*engine)->recognize(fixture.image, fixture.image.rect(), source.get_token(), options);
+    const auto cancelled = (*engine)->recognize(fixture.image, fixture.image.rect(), source.get_token(), options);
     EXPECT_GT(checks, 0);
     ASSERT_FALSE(cancelled.hasValue());
     EXPECT_EQ(cancelled.error(), TextRecognitionError::cancelled());
@@ -155,8 +184,8 @@ TEST(TesseractEngine, CancellingWhileReadingStopsAndDropsTheLines) {
 
 TEST(TextRecognizer, NeverLogsWhatItReads) {
     test::LogCapture log;
-    const test::TextImage fixture = drawTextImage(
-        {900, 200}, {{"Mail ada@example.org", {30, 60}}, {"Key AKIAIOSFODNN7EXAMPLE", {30, 140}}});
+    const test::TextImage fixture =
+        drawTextImage({900, 200}, {{"Mail ada@example.org", {30, 60}}, {"Key AKIAIOSFODNN7EXAMPLE", {30, 140}}});
     ASSERT_TRUE(TextRecognizer::recognize(fixture.image, std::nullopt, english).hasValue());
     const auto regions = TextRecognizer::findSensitiveDataInRendered(fixture.image, {}, english);
     ASSERT_TRUE(regions.hasValue());

@@ -1,0 +1,110 @@
+#include "Recognition/TextRecognizerAsync.h"
+
+#include "Async/ThreadPool.h"
+#include "Recognition/RecognitionLanguages.h"
+#include "Recognition/TextRecognizer.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace tavrelo::TextRecognizer {
+
+namespace {
+
+// Each recognising thread holds its own recogniser (tens of megabytes), so the
+// pool is small and keeps its threads: a loaded recogniser is reused.
+constexpr int poolThreads = 2;
+
+std::vector<std::string> userLanguages() {
+    return recognitionLanguages(RecognitionLanguages::userPreferred());
+}
+
+Expected<QImage, TextRecognitionError> flattened(const Flattener& flatten, const QImage& image,
+                                                 const AnnotationDocument& document) {
+    auto rendered = flatten(image, document);
+    if (!rendered) return unexpected(TextRecognitionError::failed(rendered.error()));
+    return *rendered;
+}
+
+} // namespace
+
+QThreadPool& recognitionPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName("app.tavrelo.Tavrelo.recognition");
+        pool.setMaxThreadCount(std::min(poolThreads, std::max(1, QThread::idealThreadCount())));
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+QPoint cropOrigin(const AnnotationDocument& document, QSize imageSize) {
+    if (!document.crop) return {0, 0};
+    const Rect visible =
+        document.crop->standardized().intersection(Rect(0, 0, imageSize.width(), imageSize.height())).integral();
+    if (visible.isEmpty()) return {0, 0};
+    return {static_cast<int>(visible.x), static_cast<int>(visible.y)};
+}
+
+QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(Flattener flatten, QImage image,
+                                                                               AnnotationDocument document,
+                                                                               std::optional<QRectF> region,
+                                                                               std::stop_token stop) {
+    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
+    auto work = [flatten = std::move(flatten), image = std::move(image), document = std::move(document), region,
+                 stop]() -> Expected<RecognizedText, TextRecognitionError> {
+        auto rendered = flattened(flatten, image, document);
+        if (!rendered) return unexpected(std::move(rendered).error());
+        std::optional<QRectF> shifted;
+        if (region) shifted = region->normalized().translated(-cropOrigin(document, image.size()));
+        return recognize(*rendered, shifted, userLanguages(), stop);
+    };
+    auto result = co_await runInThreadPool(std::move(work), &recognitionPool());
+    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
+    co_return result;
+}
+
+QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
+findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, std::vector<std::string> languages,
+                  std::stop_token stop) {
+    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
+    auto work = [flatten = std::move(flatten), image = std::move(image), document = std::move(document),
+                 languages = std::move(languages),
+                 stop]() -> Expected<std::vector<SensitiveRegion>, TextRecognitionError> {
+        auto rendered = flattened(flatten, image, document);
+        if (!rendered) return unexpected(std::move(rendered).error());
+        return findSensitiveDataInRendered(*rendered, cropOrigin(document, image.size()), languages, stop);
+    };
+    auto result = co_await runInThreadPool(std::move(work), &recognitionPool());
+    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
+    co_return result;
+}
+
+bool detail::StartOnce::begin() {
+    std::lock_guard guard(lock_);
+    if (started_) return false;
+    started_ = true;
+    return true;
+}
+
+void warmUp() {
+    static detail::StartOnce once;
+    if (!once.begin()) return;
+    recognitionPool().start(
+        [] {
+            // Lowest priority: nobody waits for this.
+            QThread::currentThread()->setPriority(QThread::LowestPriority);
+            QImage blank(64, 32, QImage::Format_ARGB32_Premultiplied);
+            if (!blank.isNull()) {
+                blank.fill(Qt::transparent);
+                (void)recognize(blank, std::nullopt, userLanguages());
+            }
+            QThread::currentThread()->setPriority(QThread::NormalPriority);
+        },
+        -1);
+}
+
+} // namespace tavrelo::TextRecognizer
