@@ -34,23 +34,20 @@ std::shared_ptr<CaptureIntakeService> CaptureIntakeService::strongSelf() {
     return std::static_pointer_cast<CaptureIntakeService>(shared_from_this());
 }
 
+// The operations are plain functions that hand their body to call(): a
+// coroutine of their own would have to move its parameters into the body,
+// which GCC 12 compiles into a double free.
 QCoro::Task<Expected<CaptureIntakeService::Events, DirectoryScanError>>
 CaptureIntakeService::start(std::string folder, std::optional<Date> catchUpSince) {
-    // Every body here is a named local moved into call(): GCC 12 destroys the
-    // captures of a lambda written inside a co_await expression twice.
-    auto body = [this, folder = std::move(folder), catchUpSince] { return startNow(folder, catchUpSince); };
-    auto result = co_await call(std::move(body));
-    co_return result;
+    return call([this, folder = std::move(folder), catchUpSince] { return startNow(folder, catchUpSince); });
 }
 
 QCoro::Task<void> CaptureIntakeService::stop() {
-    auto body = [this] { stopNow(); };
-    co_await call(std::move(body));
+    return call([this] { stopNow(); });
 }
 
 QCoro::Task<void> CaptureIntakeService::rescan() {
-    auto body = [this] { reconcile(generation_); };
-    co_await call(std::move(body));
+    return call([this] { reconcile(generation_); });
 }
 
 Expected<CaptureIntakeService::Events, DirectoryScanError>
@@ -227,14 +224,13 @@ QCoro::Task<void> CaptureIntakeService::evaluate(std::shared_ptr<CaptureIntakeSe
     }
 }
 
-QCoro::Task<void> CaptureIntakeService::stopIfStill(std::weak_ptr<CaptureIntakeService> weak,
-                                                    std::uint64_t generation) {
+void CaptureIntakeService::stopIfStill(std::weak_ptr<CaptureIntakeService> weak, std::uint64_t generation) {
     auto self = weak.lock();
-    if (!self) co_return;
-    auto body = [self, generation] {
+    if (!self) return;
+    // Runs on the service's thread after whatever it is doing now.
+    (void)self->call([self, generation] {
         if (self->generation_ == generation) self->stopNow();
-    };
-    co_await self->call(std::move(body));
+    });
 }
 
 } // namespace tavrelo

@@ -90,7 +90,7 @@ private:
                                           FolderWatching::Notices notices, std::stop_token stop);
     static QCoro::Task<void> evaluate(std::shared_ptr<CaptureIntakeService> self, FileSnapshot snapshot,
                                       std::uint64_t generation, bool isCatchUp, std::stop_token stop);
-    static QCoro::Task<void> stopIfStill(std::weak_ptr<CaptureIntakeService> weak, std::uint64_t generation);
+    static void stopIfStill(std::weak_ptr<CaptureIntakeService> weak, std::uint64_t generation);
 
     const std::shared_ptr<FolderWatching> watcher_;
     const Configuration configuration_;
