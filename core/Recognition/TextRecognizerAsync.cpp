@@ -3,6 +3,7 @@
 #include "Async/ThreadPool.h"
 #include "Recognition/RecognitionLanguages.h"
 #include "Recognition/TextRecognizer.h"
+#include "Rendering/AnnotationRenderer.h"
 
 #include <QThread>
 
@@ -81,6 +82,26 @@ findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, 
     auto result = co_await runInThreadPool(std::move(work), &recognitionPool());
     if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
     co_return result;
+}
+
+Flattener annotationRendererFlattener() {
+    return [](const QImage& image, const AnnotationDocument& document) -> Expected<QImage, std::string> {
+        auto rendered = AnnotationRenderer::render(image, document);
+        if (!rendered) return unexpected(std::string(renderErrorName(rendered.error())));
+        return *std::move(rendered);
+    };
+}
+
+QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
+recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region, std::stop_token stop) {
+    co_return co_await recognizeFlattened(annotationRendererFlattener(), std::move(image), std::move(document), region,
+                                          stop);
+}
+
+QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
+findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages, std::stop_token stop) {
+    co_return co_await findSensitiveData(annotationRendererFlattener(), std::move(image), std::move(document),
+                                         std::move(languages), stop);
 }
 
 bool detail::StartOnce::begin() {

@@ -39,6 +39,9 @@ QThreadPool& recognitionPool();
 /// pixels; (0, 0) without a crop or when nothing of it remains.
 QPoint cropOrigin(const AnnotationDocument& document, QSize imageSize);
 
+/// The annotation renderer as a flattener.
+Flattener annotationRendererFlattener();
+
 /// The text of `image` as `document` shows it, in the user's languages. `region`
 /// is in pixels of the source image; line bounds are in pixels of the rendered
 /// (cropped) image.
@@ -51,6 +54,13 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(F
 /// is drawn on it.
 QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
 findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, std::vector<std::string> languages,
+                  std::stop_token stop = {});
+
+/// The same, flattened by the annotation renderer.
+QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
+recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region, std::stop_token stop = {});
+QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
+findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                   std::stop_token stop = {});
 
 /// Loads the recogniser in the background, at most once per process, by reading

@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognizerAsync.h"
 #include "TextImage.h"
+#include "support/AnnotationBuilders.h"
 #include "support/AsyncTest.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,7 @@ TEST(TextRecognizerAsync, RecognisesTheRegionOfTheCroppedImageInRenderedPixels) 
     // The region (150, 80, 200, 100) of the source is (50, 30, 200, 100) of the rendered image.
     const test::TextImage source =
         test::drawTextImage({700, 500}, {{"Alpha beta", {160, 140}}, {"Gamma delta", {160, 300}}}, 24);
-    auto task =
-        TextRecognizer::recognizeFlattened(croppingFlattener(), source.image, cropped, QRectF(150, 80, 200, 100));
+    auto task = TextRecognizer::recognizeFlattened(source.image, cropped, QRectF(150, 80, 200, 100));
     const auto result = test::runUntilDone(std::move(task));
     ASSERT_TRUE(result.hasValue()) << result.error().reason();
     ASSERT_EQ(result->lines.size(), 1u);
@@ -73,7 +73,7 @@ TEST(TextRecognizerAsync, RecognisesTheRegionOfTheCroppedImageInRenderedPixels) 
 TEST(TextRecognizerAsync, FindsSensitiveDataInSourcePixels) {
     const test::TextImage source = test::drawTextImage(
         {700, 500}, {{"Mail ada@example.org", {120, 140}}, {"Mail bob@example.org", {120, 450}}}, 24);
-    auto task = TextRecognizer::findSensitiveData(croppingFlattener(), source.image, cropped, {"en-US"});
+    auto task = TextRecognizer::findSensitiveData(source.image, cropped, {"en-US"});
     const auto regions = test::runUntilDone(std::move(task));
     ASSERT_TRUE(regions.hasValue()) << regions.error().reason();
     // The second address lies outside the crop.
@@ -81,6 +81,21 @@ TEST(TextRecognizerAsync, FindsSensitiveDataInSourcePixels) {
     EXPECT_EQ((*regions)[0].kind, SensitiveDataKind::email);
     EXPECT_TRUE((*regions)[0].bounds.contains(source.ink(0, 5, 20)));
     expectNear(QRectF((*regions)[0].bounds), source.ink(0, 5, 20), 10);
+}
+
+TEST(TextRecognizerAsync, TextUnderARedactionOrOutsideTheCropIsNotRead) {
+    const test::TextImage source = test::drawTextImage(
+        {700, 500}, {{"Alpha beta", {160, 140}}, {"Mail ada@example.org", {120, 260}}, {"Outside", {20, 480}}}, 24);
+    AnnotationDocument document = cropped;
+    const QRect cover = source.ink(1).adjusted(-4, -4, 4, 4);
+    document.annotations.mutate().push_back(
+        test::annotation(test::redaction(Rect(cover.x(), cover.y(), cover.width(), cover.height()))));
+    const auto text = test::runUntilDone(TextRecognizer::recognizeFlattened(source.image, document, std::nullopt));
+    ASSERT_TRUE(text.hasValue()) << text.error().reason();
+    EXPECT_EQ(text->string(), Text("Alpha beta"));
+    const auto regions = test::runUntilDone(TextRecognizer::findSensitiveData(source.image, document, {"en-US"}));
+    ASSERT_TRUE(regions.hasValue()) << regions.error().reason();
+    EXPECT_TRUE(regions->empty());
 }
 
 TEST(TextRecognizerAsync, RenderingFailureIsReportedByItsCaseName) {
