@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake make pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-tools-dev-tools libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev-tools libqt6opengl6-dev
   qcoro-qt6-dev
   nlohmann-json3-dev
   libvips-dev libvips-tools libwebp-dev libexif-dev liblcms2-dev
