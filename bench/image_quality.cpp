@@ -24,7 +24,8 @@ namespace {
 
 VImage comparable(VImage image) {
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+    if (image.has_alpha())
+        image = image.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
     if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
     return image.cast(VIPS_FORMAT_UCHAR).cast(VIPS_FORMAT_FLOAT);
 }
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
                     const auto source = sources.find(fs::path(out).stem().string());
                     if (source == sources.end()) throw vips::VError("no source");
                     const VImage o = VImage::new_from_file(out.c_str());
-                    const VImage ref = VImage::thumbnail(source->second.c_str(), o.width(),
-                                                         VImage::option()->set("height", o.height())->set("size", VIPS_SIZE_FORCE));
+                    const VImage ref =
+                        VImage::thumbnail(source->second.c_str(), o.width(),
+                                          VImage::option()->set("height", o.height())->set("size", VIPS_SIZE_FORCE));
                     const VImage d = comparable(o) - comparable(ref);
                     const double mse = (d * d).avg();
                     std::lock_guard lock(mutex);
@@ -74,7 +76,9 @@ int main(int argc, char** argv) {
     }
     for (auto& w : workers) w.join();
     // Mean over the outputs that differ from the reference; "+N" counts the exact ones.
-    if (lossy == 0) std::printf(failed ? "n/a\n" : "exact\n");
-    else std::printf("%.2f%s%s\n", sum / lossy, exact ? ("+" + std::to_string(exact)).c_str() : "", failed ? "*" : "");
+    if (lossy == 0)
+        std::printf(failed ? "n/a\n" : "exact\n");
+    else
+        std::printf("%.2f%s%s\n", sum / lossy, exact ? ("+" + std::to_string(exact)).c_str() : "", failed ? "*" : "");
     return 0;
 }
