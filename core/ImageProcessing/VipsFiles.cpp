@@ -19,12 +19,22 @@ void requireAcceptedLoader(const VImage& image) {
 
 } // namespace
 
-VImage openImageHeader(const std::string& path) {
+VImage openImageFile(const std::string& path, VipsAccess access) {
     requireRuntime();
-    VImage image = VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "",
-                                           VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    const vips::VSource source = vips::VSource::new_from_file(path.c_str());
+    // The loader is chosen here and called by name: libvips' own
+    // open-by-source helper loses its options when the file is no image.
+    const char* loader = vips_foreign_find_load_source(source.get_source());
+    const char* nickname = loader ? vips_nickname_find(g_type_from_name(loader)) : nullptr;
+    if (!nickname || !VipsRuntime::isAllowedLoader(nickname)) throw vips::VError("not an accepted image format");
+    VImage image;
+    VImage::call(loader, VImage::option()->set("source", source)->set("out", &image)->set("access", access));
     requireAcceptedLoader(image);
     return image;
+}
+
+VImage openImageHeader(const std::string& path) {
+    return openImageFile(path, VIPS_ACCESS_SEQUENTIAL);
 }
 
 VImage thumbnailOfFile(const std::string& path, int maxSide) {

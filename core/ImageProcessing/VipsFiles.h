@@ -20,6 +20,10 @@ namespace tavrelo {
 /// that is not accepted.
 vips::VImage openImageHeader(const std::string& path);
 
+/// The same with the given access pattern (random access for a full decode
+/// that is read more than once).
+vips::VImage openImageFile(const std::string& path, VipsAccess access);
+
 /// The first page decoded with its longer side at most `maxSide` pixels
 /// (never enlarged), shrunk while loading where the format allows, turned
 /// upright by its EXIF orientation. Lazy until its pixels are read.

@@ -24,8 +24,9 @@ public:
 
     /// True for the loader nicknames of the accepted formats, in any of their
     /// file, buffer or source variants ("pngload", "jpegload_buffer",
-    /// "heifload_source", ...), as an image's "vips-loader" field or
-    /// `vips_foreign_find_load` names them. Exact and case-sensitive.
+    /// "heifload_source", ...), as an image's "vips-loader" field names them
+    /// (`vips_foreign_find_load*` give class names: turn them into nicknames
+    /// with `vips_nickname_find`). Exact and case-sensitive.
     static bool isAllowedLoader(std::string_view loaderNickname);
 
     /// The accepted loaders' file nicknames, in a fixed order.

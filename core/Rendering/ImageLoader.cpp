@@ -29,7 +29,7 @@ Expected<VImage, ImageLoadError> ImageLoader::loadVipsImage(const std::string& p
         if (!header) return unexpected(ImageLoadError::unreadable);
         if (orientationOf(*header) != 1)
             return thumbnailOfFile(path, std::max(std::max(header->width(), header->height()), 1)).copy_memory();
-        return VImage::new_from_source(vips::VSource::new_from_file(path.c_str()), "").copy_memory();
+        return openImageFile(path, VIPS_ACCESS_RANDOM).copy_memory();
     } catch (const vips::VError&) {
         vips_error_clear();
         return unexpected(ImageLoadError::unreadable);

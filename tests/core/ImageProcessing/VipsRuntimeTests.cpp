@@ -71,7 +71,8 @@ TEST(VipsRuntime, RefusesEveryLoaderOutsideTheAcceptedFormats) {
     for (const auto& path : {ppm, csv, matrix, svg}) {
         EXPECT_THROW(VImage::new_from_file(path.c_str()), vips::VError) << path;
         const char* found = vips_foreign_find_load(path.c_str());
-        EXPECT_TRUE(found == nullptr || !VipsRuntime::isAllowedLoader(found)) << path;
+        EXPECT_TRUE(found == nullptr || !VipsRuntime::isAllowedLoader(vips_nickname_find(g_type_from_name(found))))
+            << path;
         vips_error_clear();
     }
 
@@ -80,6 +81,8 @@ TEST(VipsRuntime, RefusesEveryLoaderOutsideTheAcceptedFormats) {
     const VImage loaded = VImage::new_from_file(png.c_str());
     EXPECT_EQ(loaded.width(), 3);
     EXPECT_TRUE(VipsRuntime::isAllowedLoader(loaded.get_string("vips-loader")));
+    EXPECT_TRUE(
+        VipsRuntime::isAllowedLoader(vips_nickname_find(g_type_from_name(vips_foreign_find_load(png.c_str())))));
 }
 
 TEST(VipsRuntime, ThreadShareTable) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Batch conversion throughput: tavctl convert against the tools people would
+# otherwise use, on the same files, with the same settings and parallelism,
+# in one run. Not a test; prints a table.
+#
+#   bash bench/batch_convert.sh BUILD_DIR [CORPUS_DIR] [PARALLELISM]
+#
+# Needs the packages webp, imagemagick, libvips-tools, hyperfine and jq (install
+# them by hand for the benchmark; the project does not depend on them). The
+# corpus comes from bench/assemble-corpus.sh.
+#
+# Tasks: WebP quality 0.8 at most 1600 wide, metadata stripped; JPEG quality
+# 0.85 at full size; PNG at most 1280 wide. Peers: `vips thumbnail` per file,
+# `cwebp -q 80 -resize` (WebP only), ImageMagick `convert` per file, each
+# through `xargs -P`; ours once with --concurrency at the same value and once
+# at its default. Figures: files/s, megapixels/s (source pixels), largest
+# process's peak RSS, output bytes, mean PSNR of the outputs against the
+# source resized to the output's size (bench_image_quality), and ours/x, our
+# throughput over the tool's (above 1: we are faster).
+set -euo pipefail
+build=$(realpath "$1")
+corpus=$(realpath "${2:-bench-corpus}")
+P=${3:-$(nproc)}
+tavctl=$build/tools/tavctl
+magick=/usr/bin/convert-im6.q16
+[ -x "$magick" ] || magick=/usr/bin/convert
+for tool in vips cwebp hyperfine "$magick"; do command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }; done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ls "$corpus"/* >"$work/files"
+files=$(wc -l <"$work/files")
+mp=$(while read -r f; do vipsheader -f width "$f"; vipsheader -f height "$f"; done <"$work/files" 2>/dev/null |
+  paste - - | awk '{ s += $1 * $2 } END { printf "%.1f", s / 1e6 }')
+echo "corpus: $files files, $mp megapixels; parallelism $P; $(nproc) cores"
+
+# task name, ours' options, vips output suffix and size, cwebp (or -), magick options, output extension
+run_task() {
+  local task=$1 ours=$2 vipsout=$3 vipssize=$4 cwebpopts=$5 magickopts=$6 ext=$7
+  local -a names=() cmds=()
+  names+=("ours -P$P"); cmds+=("$tavctl convert $ours --concurrency $P --out $work/out/ours-P $corpus >/dev/null")
+  names+=("ours default"); cmds+=("$tavctl convert $ours --out $work/out/ours-default $corpus >/dev/null")
+  names+=("vips"); cmds+=("xargs -P $P -I{} vips thumbnail {} '$work/out/vips/%s.$vipsout' $vipssize --size down <$work/files")
+  if [ "$cwebpopts" != - ]; then
+    names+=("cwebp")
+    cmds+=("xargs -P $P -I{} sh -c 'f=\$(basename \"\${1%.*}\"); cwebp -quiet $cwebpopts \"\$1\" -o $work/out/cwebp/\$f.$ext' _ {} <$work/files")
+  fi
+  names+=("imagemagick")
+  cmds+=("xargs -P $P -I{} sh -c 'f=\$(basename \"\${1%.*}\"); $magick \"\$1\" $magickopts $work/out/imagemagick/\$f.$ext' _ {} <$work/files")
+
+  local -a hf=()
+  for i in "${!names[@]}"; do
+    local dir=$work/out/$(echo "${names[$i]}" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/')
+    hf+=(--command-name "${names[$i]}" --prepare "rm -rf $dir && mkdir -p $dir" "${cmds[$i]}")
+  done
+  hyperfine --style none --warmup 0 --runs ${RUNS:-2} --export-json "$work/$task.json" "${hf[@]}" >/dev/null
+
+  printf '\n%s\n%-14s %8s %8s %9s %8s %12s %8s %8s\n' "$task" tool seconds files/s MP/s rss-MB out-bytes PSNR-dB ours/x
+  local oursTime
+  oursTime=$(jq '.results[0].mean' "$work/$task.json")
+  for i in "${!names[@]}"; do
+    local name=${names[$i]} dir
+    dir=$work/out/$(echo "$name" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/')
+    rm -rf "$dir" && mkdir -p "$dir"
+    local rss
+    rss=$( { /usr/bin/time -f '%M' sh -c "${cmds[$i]}" >/dev/null; } 2>&1 | tail -1)
+    local mean bytes psnr
+    mean=$(jq ".results[$i].mean" "$work/$task.json")
+    bytes=$(du -cb "$dir"/* | tail -1 | cut -f1)
+    psnr=$(quality "$dir")
+    awk -v n="$name" -v t="$mean" -v f="$files" -v m="$mp" -v r="$rss" -v b="$bytes" -v q="$psnr" -v o="$oursTime" \
+      'BEGIN { printf "%-14s %8.2f %8.2f %9.1f %8.0f %12d %8s %8.2f\n", n, t, f / t, m / t, r / 1024, b, q, t / o }'
+  done
+}
+
+# Mean PSNR of the folder's images against their sources resized to their size.
+quality() { "$build/bench/bench_image_quality" "$corpus" "$1"; }
+
+run_task "WebP q0.8, max width 1600, strip" "--format webp --quality 0.8 --max-width 1600 --metadata strip" \
+  "webp[Q=80,strip]" "1600 --height 100000" "-q 80 -resize 1600 0 -metadata none" \
+  "-auto-orient -resize 1600\\> -quality 80 -strip" webp
+run_task "JPEG q0.85, full size" "--format jpeg --quality 0.85" "jpg[Q=85,strip]" "100000 --height 100000" - \
+  "-auto-orient -quality 85 -strip" jpg
+run_task "PNG, max width 1280" "--format png --max-width 1280" "png[strip]" "1280 --height 100000" - \
+  "-auto-orient -resize 1280\\> -strip" png
