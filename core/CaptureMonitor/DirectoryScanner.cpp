@@ -12,6 +12,19 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
+namespace tavrelo {
+
+const char* directoryScanErrorName(DirectoryScanError error) {
+    switch (error) {
+    case DirectoryScanError::folderMissing: return "folderMissing";
+    case DirectoryScanError::permissionDenied: return "permissionDenied";
+    case DirectoryScanError::unreadable: return "unreadable";
+    }
+    return "unreadable";
+}
+
+} // namespace tavrelo
+
 namespace tavrelo::DirectoryScanner {
 
 namespace {

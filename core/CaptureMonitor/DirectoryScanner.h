@@ -18,6 +18,9 @@ namespace tavrelo {
 
 enum class DirectoryScanError { folderMissing, permissionDenied, unreadable };
 
+/// "folderMissing", "permissionDenied" or "unreadable".
+const char* directoryScanErrorName(DirectoryScanError error);
+
 namespace DirectoryScanner {
 
 /// The candidates directly inside the folder, in the order the file system

@@ -1,5 +1,6 @@
 #include "CaptureMonitor/FileRoutingService.h"
 
+#include "CaptureMonitor/DirectoryScanner.h"
 #include "Foundation/Paths.h"
 #include "ImageProcessing/AtomicFileWriter.h"
 
@@ -78,6 +79,16 @@ bool sameFolder(const std::string& a, const std::string& b) {
 
 } // namespace
 
+const char* routingWarningName(RoutingWarning warning) {
+    switch (warning) {
+    case RoutingWarning::noDestinationConfigured: return "noDestinationConfigured";
+    case RoutingWarning::destinationIsSourceFolder: return "destinationIsSourceFolder";
+    case RoutingWarning::copyFailed: return "copyFailed";
+    case RoutingWarning::originalNotRemoved: return "originalNotRemoved";
+    }
+    return "copyFailed";
+}
+
 EffectiveHandling FileRoutingService::effectiveHandling(OriginalHandling chosen, const std::string& sourceFolder,
                                                         const std::optional<std::string>& destinationFolder) {
     if (chosen == OriginalHandling::keepInPlace) return {OriginalHandling::keepInPlace, std::nullopt};
@@ -140,6 +151,17 @@ FileRoutingService::copyVerified(const std::string& source, const std::string& d
     if (!placed) return unexpected(destinationUnavailable);
     syncFolder(destinationFolder);
     return *placed;
+}
+
+Expected<void, OriginalRemovalError> FileRoutingService::removeOriginal(const std::string& path,
+                                                                        const FileFingerprint& expected) const {
+    const auto now = DirectoryScanner::snapshot(path);
+    if (!now || now->fingerprint.fileSize != expected.fileSize ||
+        now->fingerprint.contentModificationDate != expected.contentModificationDate)
+        return unexpected(OriginalRemovalError(RoutingError::originalChanged));
+    if (::unlink(path.c_str()) != 0)
+        return unexpected(OriginalRemovalError(std::error_code(errno, std::generic_category())));
+    return {};
 }
 
 } // namespace tavrelo

@@ -10,12 +10,15 @@
 
 #include "Foundation/Expected.h"
 #include "ImageProcessing/TemporaryFile.h"
+#include "Models/FileFingerprint.h"
 #include "Preferences/PreferenceEnums.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 
 namespace tavrelo {
 
@@ -34,6 +37,9 @@ enum class RoutingWarning {
     originalNotRemoved,
 };
 
+/// The case's name: "noDestinationConfigured", "destinationIsSourceFolder", ...
+const char* routingWarningName(RoutingWarning warning);
+
 /// The handling that really applies to a capture, with the reason when a copy
 /// or move was turned into keeping the file in place.
 struct EffectiveHandling {
@@ -41,6 +47,10 @@ struct EffectiveHandling {
     std::optional<RoutingWarning> warning;
     friend bool operator==(const EffectiveHandling&, const EffectiveHandling&) = default;
 };
+
+/// Why removeOriginal() left the file: it changed (RoutingError::originalChanged),
+/// or the system refused to remove it.
+using OriginalRemovalError = std::variant<RoutingError, std::error_code>;
 
 class FileRoutingService {
 public:
@@ -76,6 +86,12 @@ public:
 
     /// The path tried at `attempt`: the name itself below 1, else stem-N.ext.
     static std::string candidateName(std::string_view fileName, int attempt, const std::string& folder);
+
+    /// Removes the original of a moved capture when a fresh look still finds a
+    /// capture candidate there with the accepted size and modification date.
+    /// The inode is deliberately not compared, so a same-sized file written in
+    /// its place within the same modification time is removed too.
+    Expected<void, OriginalRemovalError> removeOriginal(const std::string& path, const FileFingerprint& expected) const;
 
 private:
     const FileCalls* calls_;

@@ -1,5 +1,7 @@
 #include "CaptureMonitor/FileRoutingService.h"
 
+#include "CaptureMonitor/DirectoryScanner.h"
+
 #include "ImageProcessing/AtomicFileWriter.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <fcntl.h>
@@ -272,6 +275,77 @@ TEST(FileRoutingService, AMissingSourceIsACopyFailure) {
     ASSERT_FALSE(copied.hasValue());
     EXPECT_EQ(copied.error(), RoutingError::destinationUnavailable);
     EXPECT_TRUE(namesIn(f.destination).empty());
+}
+
+// ---- removeOriginal -------------------------------------------------------
+
+FileFingerprint fingerprintOf(const std::string& path) {
+    const auto snapshot = DirectoryScanner::snapshot(path);
+    EXPECT_TRUE(snapshot.has_value()) << path;
+    return snapshot ? snapshot->fingerprint : FileFingerprint{};
+}
+
+void setModificationTime(const std::string& path, std::time_t seconds, long nanoseconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(FileRoutingService, RemovesAnOriginalOnlyWhileSizeAndDateAreAsAccepted) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, TempDir& dir)> afterAcceptance;
+        bool removed;
+        bool thereAfter;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const std::string&, TempDir&) {}, true, false},
+        {"grown", [](const std::string& p, TempDir&) { std::ofstream(p, std::ios::app) << "more"; }, false, true},
+        {"touched", [](const std::string& p, TempDir&) { setModificationTime(p, 1'700'000'001, 0); }, false, true},
+        {"gone", [](const std::string& p, TempDir&) { ::unlink(p.c_str()); }, false, false},
+        {"a link in its place",
+         [](const std::string& p, TempDir& dir) {
+             const std::string other = dir.write("elsewhere.png", "same size");
+             setModificationTime(other, 1'700'000'000, 0);
+             ::unlink(p.c_str());
+             ASSERT_EQ(::symlink(other.c_str(), p.c_str()), 0);
+         },
+         false, true},
+        // Kept as designed: the inode is not compared.
+        {"another file with the same size and date",
+         [](const std::string& p, TempDir& dir) {
+             const std::string other = dir.write("other.png", "SAME SIZE");
+             setModificationTime(other, 1'700'000'000, 0);
+             ASSERT_EQ(::rename(other.c_str(), p.c_str()), 0);
+         },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.write("shot.png", "same size");
+        setModificationTime(path, 1'700'000'000, 0);
+        const FileFingerprint accepted = fingerprintOf(path);
+        c.afterAcceptance(path, dir);
+
+        auto removed = FileRoutingService().removeOriginal(path, accepted);
+        EXPECT_EQ(removed.hasValue(), c.removed) << c.name;
+        if (!removed.hasValue()) {
+            EXPECT_EQ(removed.error(), OriginalRemovalError(RoutingError::originalChanged)) << c.name;
+        }
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st) == 0, c.thereAfter) << c.name;
+    }
+}
+
+TEST(FileRoutingService, ARefusedRemovalAsUserGivesTheSystemsError) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    TempDir dir;
+    const std::string path = dir.write("source/shot.png", "bytes");
+    const FileFingerprint accepted = fingerprintOf(path);
+    ASSERT_EQ(::chmod((dir.path() + "/source").c_str(), 0555), 0);
+    auto removed = FileRoutingService().removeOriginal(path, accepted);
+    ASSERT_FALSE(removed.hasValue());
+    EXPECT_EQ(removed.error(), OriginalRemovalError(std::error_code(EACCES, std::generic_category())));
+    EXPECT_EQ(readFile(path), "bytes");
 }
 
 } // namespace
