@@ -5,50 +5,18 @@ set -euo pipefail
 build=$1
 tavctl=$build/tools/tavctl
 work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/out.jsonl" ] && cat "$work/out.jsonl" >&2
-  exit 1
-}
-
-# wait_for FILE COUNT SECONDS: until FILE has COUNT lines.
-wait_for() {
-  local deadline=$((SECONDS + $3))
-  while [ "$(wc -l <"$1")" -lt "$2" ]; do
-    [ $SECONDS -ge $deadline ] && fail "waited $3 s for $2 lines in $1"
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/support/background.bash"
 
 # start_intake FOLDER [SINCE]: starts tavctl intake and waits until it has listed the folder.
 start_intake() {
-  : >"$work/out.jsonl"
-  : >"$work/err.log"
   if [ $# -gt 1 ]; then
-    "$tavctl" intake --folder "$1" --catch-up-since "$2" --json >"$work/out.jsonl" 2>"$work/err.log" &
+    start_background "Intake started" "$tavctl" intake --folder "$1" --catch-up-since "$2" --json
   else
-    "$tavctl" intake --folder "$1" --json >"$work/out.jsonl" 2>"$work/err.log" &
+    start_background "Intake started" "$tavctl" intake --folder "$1" --json
   fi
-  pid=$!
-  local deadline=$((SECONDS + 10))
-  until grep -q "Intake started" "$work/err.log"; do
-    [ $SECONDS -ge $deadline ] && fail "intake did not start: $(cat "$work/err.log")"
-    sleep 0.05
-  done
 }
 
-stop_intake() {
-  kill -INT "$pid"
-  wait "$pid" || fail "tavctl intake did not end cleanly on SIGINT"
-  pid=
-}
+stop_intake() { stop_background INT; }
 
 # line_for NAME: the event line for the file NAME.
 line_for() { grep -F "\"path\":\"$shots/$1\"" "$work/out.jsonl" || true; }

@@ -3,19 +3,16 @@
 // interrupted (SIGINT or SIGTERM). Nothing is in the history here: no file is
 // ever "already known".
 #include "Command.h"
+#include "Interrupts.h"
 
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "Foundation/Json.h"
 #include "Platform/InotifyFolderWatcher.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace tavctl {
 namespace {
@@ -48,15 +45,6 @@ Json eventJson(const IntakeEvent& event) {
     return out;
 }
 
-const char* scanErrorName(DirectoryScanError error) {
-    switch (error) {
-    case DirectoryScanError::folderMissing: return "folderMissing";
-    case DirectoryScanError::permissionDenied: return "permissionDenied";
-    case DirectoryScanError::unreadable: return "unreadable";
-    }
-    return "unreadable";
-}
-
 QCoro::Task<bool> nothingKnown(FileFingerprint) {
     co_return false;
 }
@@ -66,7 +54,7 @@ QCoro::Task<void> runIntake(std::shared_ptr<CaptureIntakeService> service, std::
                             std::optional<Date> since) {
     auto started = co_await service->start(folder, since);
     if (!started) {
-        std::fprintf(stderr, "tavctl: cannot list %s: %s\n", folder.c_str(), scanErrorName(started.error()));
+        std::fprintf(stderr, "tavctl: cannot list %s: %s\n", folder.c_str(), directoryScanErrorName(started.error()));
         QCoreApplication::exit(1);
         co_return;
     }
@@ -97,26 +85,15 @@ int run(const Args& args) {
     }
     if (!folder || !json) return usageError("intake --folder DIR [--catch-up-since SECONDS] --json");
 
-    // Interrupts arrive through a descriptor on the event loop. Blocked before
-    // any thread starts, so that every thread leaves them to it.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
-    if (signalFd < 0) return usageError("intake: no signal descriptor");
-    QSocketNotifier interrupted(signalFd, QSocketNotifier::Read);
-    QObject::connect(&interrupted, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+    Interrupts interrupts([] { QCoreApplication::exit(0); });
+    if (!interrupts.listening()) return usageError("intake: no signal descriptor");
 
     // The application's values: latency 0.2 s, stability 0.35 s, at most 20 s.
     auto service = makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(200ms),
                                                    CaptureIntakeService::Configuration{350ms, 20s},
                                                    CaptureIntakeService::IsKnown(&nothingKnown));
     runIntake(service, *folder, since);
-    const int code = QCoreApplication::exec();
-    ::close(signalFd);
-    return code;
+    return QCoreApplication::exec();
 }
 
 const Register intake("intake",
