@@ -9,6 +9,7 @@
 //
 //   ./build/bench/bench_intake_burst
 #include "ScreenshotBurst.h"
+#include "QtBenchmarkMain.h"
 
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "CaptureMonitor/ImageFileValidator.h"
@@ -107,9 +108,5 @@ BENCHMARK(BM_IntakeBurst)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithQt(argc, argv);
 }

@@ -5,6 +5,8 @@
 // Run from a folder on the disk the application would use (the files are
 // written in a temporary folder under the current one): on tmpfs fsync costs
 // nothing and the figures say little.
+#include "QtBenchmarkMain.h"
+
 #include "Persistence/AtomicReplace.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/HistoryIndexFile.h"
@@ -151,10 +153,7 @@ BENCHMARK(BM_DraftEncode200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = runBenchmarksWithQt(argc, argv);
     std::filesystem::remove_all(benchFolder());
-    return 0;
+    return status;
 }

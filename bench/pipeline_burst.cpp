@@ -12,6 +12,7 @@
 //
 //   ./build/bench/bench_pipeline_burst
 #include "ScreenshotBurst.h"
+#include "QtBenchmarkMain.h"
 
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/CaptureIntakeService.h"
@@ -120,9 +121,5 @@ BENCHMARK(BM_PipelineBurstWithCopy)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithQt(argc, argv);
 }

@@ -56,12 +56,7 @@ QCoro::Task<void> printEvents(std::shared_ptr<CapturePipeline> pipeline, std::st
         co_return;
     }
     while (auto event = co_await started->next()) {
-        const auto line = encodeJson(eventJson(*event), {.escapeSlashes = false});
-        if (line)
-            std::printf("%s\n", line->c_str());
-        else
-            std::fprintf(stderr, "tavctl: event not printable: %s\n", line.error().description.c_str());
-        std::fflush(stdout);
+        printJsonLine(eventJson(*event));
     }
     QCoreApplication::exit(0);
 }

@@ -2,6 +2,8 @@
 // tavctl command groups register themselves by name; main() dispatches on the
 // first argument. Each group lives in its own file.
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -28,5 +30,10 @@ struct Register {
 
 /// Prints to stderr and returns 2.
 int usageError(const std::string& message);
+
+/// Prints one JSON value as a line of its own on stdout and flushes, so a
+/// script reading the stream sees each event as it happens. A value that
+/// cannot be encoded is reported on stderr instead.
+void printJsonLine(const nlohmann::json& value);
 
 } // namespace tavctl

@@ -126,12 +126,6 @@ Json eventJson(const BatchEvent& e, const std::map<Uuid, std::string>& inputs) {
     return Json::object();
 }
 
-void printLine(const Json& j) {
-    const auto text = encodeJson(j, {.escapeSlashes = false});
-    std::printf("%s\n", text ? text->c_str() : "{}");
-    std::fflush(stdout);
-}
-
 QCoro::Task<void> consume(BatchJob job, std::map<Uuid, std::string> inputs, BatchEnumeration enumeration) {
     int exitCode = 0;
     while (auto event = co_await job.events.next()) {
@@ -142,7 +136,7 @@ QCoro::Task<void> consume(BatchJob job, std::map<Uuid, std::string> inputs, Batc
             const BatchSummary& s = *event->summary();
             if (s.failed > 0 || s.cancelled > 0) exitCode = 1;
         }
-        printLine(line);
+        printJsonLine(line);
     }
     QCoreApplication::exit(exitCode);
 }

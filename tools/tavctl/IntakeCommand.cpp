@@ -59,9 +59,7 @@ QCoro::Task<void> runIntake(std::shared_ptr<CaptureIntakeService> service, std::
         co_return;
     }
     while (auto event = co_await started->next()) {
-        const auto line = encodeJson(eventJson(*event), {.escapeSlashes = false});
-        if (line) std::printf("%s\n", line->c_str());
-        std::fflush(stdout);
+        printJsonLine(eventJson(*event));
     }
 }
 

@@ -2,6 +2,8 @@
 // end-to-end checks and benchmarks.
 #include "Command.h"
 
+#include "Foundation/Json.h"
+
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -17,6 +19,15 @@ std::map<std::string, Group>& registry() {
 int usageError(const std::string& message) {
     std::fprintf(stderr, "tavctl: %s\n", message.c_str());
     return 2;
+}
+
+void printJsonLine(const nlohmann::json& value) {
+    const auto line = tavrelo::encodeJson(value, {.escapeSlashes = false});
+    if (line)
+        std::printf("%s\n", line->c_str());
+    else
+        std::fprintf(stderr, "tavctl: event not printable: %s\n", line.error().description.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace tavctl
