@@ -10,7 +10,7 @@
 # corpus comes from bench/assemble-corpus.sh.
 #
 # Tasks: WebP quality 0.8 at most 1600 wide, metadata stripped; JPEG quality
-# 0.85 at full size; PNG at most 1280 wide. Peers: `vips thumbnail` per file,
+# 0.85 at full size; PNG at most 1280 wide. Peers: `vipsthumbnail` per file,
 # `cwebp -q 80 -resize` (WebP only), ImageMagick `convert` per file, each
 # through `xargs -P`; ours once with --concurrency at the same value and once
 # at its default. Figures: files/s, megapixels/s (source pixels), largest
@@ -24,7 +24,7 @@ P=${3:-$(nproc)}
 tavctl=$build/tools/tavctl
 magick=/usr/bin/convert-im6.q16
 [ -x "$magick" ] || magick=/usr/bin/convert
-for tool in vips cwebp hyperfine "$magick"; do command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }; done
+for tool in vips vipsthumbnail cwebp hyperfine jq "$magick"; do command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }; done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ls "$corpus"/* >"$work/files"
@@ -39,7 +39,7 @@ run_task() {
   local -a names=() cmds=()
   names+=("ours -P$P"); cmds+=("$tavctl convert $ours --concurrency $P --out $work/out/ours-P $corpus >/dev/null")
   names+=("ours default"); cmds+=("$tavctl convert $ours --out $work/out/ours-default $corpus >/dev/null")
-  names+=("vips"); cmds+=("xargs -P $P -I{} vips thumbnail {} '$work/out/vips/%s.$vipsout' $vipssize --size down <$work/files")
+  names+=("vips"); cmds+=("xargs -P $P -I{} vipsthumbnail {} --size '$vipssize>' -o '$work/out/vips/%s.$vipsout' <$work/files")
   if [ "$cwebpopts" != - ]; then
     names+=("cwebp")
     cmds+=("xargs -P $P -I{} sh -c 'f=\$(basename \"\${1%.*}\"); cwebp -quiet $cwebpopts \"\$1\" -o $work/out/cwebp/\$f.$ext' _ {} <$work/files")
@@ -76,9 +76,9 @@ run_task() {
 quality() { "$build/bench/bench_image_quality" "$corpus" "$1"; }
 
 run_task "WebP q0.8, max width 1600, strip" "--format webp --quality 0.8 --max-width 1600 --metadata strip" \
-  "webp[Q=80,strip]" "1600 --height 100000" "-q 80 -resize 1600 0 -metadata none" \
+  "webp[Q=80,strip]" "1600x100000" "-q 80 -resize 1600 0 -metadata none" \
   "-auto-orient -resize 1600\\> -quality 80 -strip" webp
-run_task "JPEG q0.85, full size" "--format jpeg --quality 0.85" "jpg[Q=85,strip]" "100000 --height 100000" - \
+run_task "JPEG q0.85, full size" "--format jpeg --quality 0.85" "jpg[Q=85,strip]" "100000x100000" - \
   "-auto-orient -quality 85 -strip" jpg
-run_task "PNG, max width 1280" "--format png --max-width 1280" "png[strip]" "1280 --height 100000" - \
+run_task "PNG, max width 1280" "--format png --max-width 1280" "png[strip]" "1280x100000" - \
   "-auto-orient -resize 1280\\> -strip" png
