@@ -5,6 +5,7 @@
 #include "Recognition/TextRecognizer.h"
 #include "Rendering/AnnotationRenderer.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -36,6 +37,11 @@ QThreadPool& recognitionPool() {
         pool.setObjectName("app.tavrelo.Tavrelo.recognition");
         pool.setMaxThreadCount(std::min(poolThreads, std::max(1, QThread::idealThreadCount())));
         pool.setExpiryTimeout(-1);
+        // Each pool thread keeps a recognition engine until it exits. Joining
+        // the threads when the application object goes away ends those
+        // engines while the recogniser library's own caches still exist; left
+        // to static destruction, the caches could go first.
+        qAddPostRoutine([] { recognitionPool().waitForDone(); });
         return true;
     }();
     (void)configured;

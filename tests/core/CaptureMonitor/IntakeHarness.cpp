@@ -95,7 +95,14 @@ int FakeHistory::asked() const {
 // EventLog
 
 EventLog::EventLog(CaptureIntakeService::Events events) {
+    state_->consuming = true;
     consume(std::move(events), state_);
+}
+
+EventLog::~EventLog() {
+    if (!state_ || !state_->consuming) return;
+    drop();
+    if (!waitForEnd()) ADD_FAILURE() << "the event consumer did not end";
 }
 
 QCoro::Task<void> EventLog::consume(CaptureIntakeService::Events events, std::shared_ptr<State> state) {
@@ -120,6 +127,13 @@ IntakeHarness::IntakeHarness(CaptureIntakeService::Configuration c) : configurat
     env.snapshots = snapshots;
     service =
         makeActor<CaptureIntakeService>(std::static_pointer_cast<FolderWatching>(watcher), c, history.isKnown(), env);
+}
+
+IntakeHarness::~IntakeHarness() {
+    // The second round trip runs after whatever the first one's cancellations
+    // queued on the service's thread.
+    stop();
+    stop();
 }
 
 Expected<CaptureIntakeService::Events, DirectoryScanError> IntakeHarness::startOn(const std::string& folder,

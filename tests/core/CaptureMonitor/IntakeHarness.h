@@ -62,6 +62,11 @@ class EventLog {
 public:
     EventLog() = default;
     explicit EventLog(CaptureIntakeService::Events events);
+    EventLog(EventLog&&) = default;
+    EventLog& operator=(EventLog&&) = delete;
+    /// Stops listening and lets the consumer finish, so no suspended frame
+    /// outlives the test.
+    ~EventLog();
     std::vector<IntakeEvent> events() const { return state_->events; }
     std::size_t size() const { return state_->events.size(); }
     bool ended() const { return state_->ended; }
@@ -75,6 +80,7 @@ private:
     struct State {
         std::vector<IntakeEvent> events;
         bool ended = false;
+        bool consuming = false;
         std::stop_source stop;
     };
     static QCoro::Task<void> consume(CaptureIntakeService::Events events, std::shared_ptr<State> state);
@@ -84,6 +90,8 @@ private:
 struct IntakeHarness {
     explicit IntakeHarness(CaptureIntakeService::Configuration configuration = {std::chrono::milliseconds(350),
                                                                                 std::chrono::seconds(20)});
+    /// Stops the service and lets the tasks it cancels end on its thread.
+    ~IntakeHarness();
 
     /// Starts a run on the temporary folder; fails the test on a listing error.
     EventLog start(std::optional<Date> catchUpSince = std::nullopt);
