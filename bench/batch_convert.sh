@@ -18,6 +18,8 @@
 # source resized to the output's size (bench_image_quality), and ours/x, our
 # throughput over the tool's (above 1: we are faster).
 set -euo pipefail
+# libvips complains on stderr about odd EXIF fields in a few wallpapers.
+export VIPS_WARNING=0
 build=$(realpath "$1")
 corpus=$(realpath "${2:-bench-corpus}")
 P=${3:-$(nproc)}

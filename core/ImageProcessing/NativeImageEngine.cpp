@@ -58,7 +58,7 @@ Expected<VImage, ConversionError> decode(const std::string& path, Size displayed
         const int tw = static_cast<int>(target.width), th = static_cast<int>(target.height);
         if (image.width() != tw || image.height() != th)
             image = image.thumbnail_image(tw, VImage::option()->set("height", th)->set("size", VIPS_SIZE_FORCE));
-        return image.copy_memory();
+        return computedInMemory(image);
     } catch (const vips::VError&) {
         vips_error_clear();
         return unexpected(ConversionError::unreadableInput());

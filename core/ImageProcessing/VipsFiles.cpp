@@ -2,6 +2,10 @@
 
 #include "ImageProcessing/VipsRuntime.h"
 
+#include <new>
+
+#include <sys/mman.h>
+
 namespace tavrelo {
 
 using vips::VImage;
@@ -42,6 +46,41 @@ VImage thumbnailOfFile(const std::string& path, int maxSide) {
     VImage image = VImage::thumbnail_source(vips::VSource::new_from_file(path.c_str()), maxSide,
                                             VImage::option()->set("height", maxSide)->set("size", VIPS_SIZE_DOWN));
     return image;
+}
+
+namespace {
+
+struct MappedPixels {
+    void* data;
+    std::size_t size;
+};
+
+void unmapPixels(VipsImage*, MappedPixels* pixels) {
+    ::munmap(pixels->data, pixels->size);
+    delete pixels;
+}
+
+} // namespace
+
+VImage computedInMemory(const VImage& image) {
+    requireRuntime();
+    const std::size_t size = VIPS_IMAGE_SIZEOF_IMAGE(image.get_image());
+    if (size == 0) throw vips::VError("empty image");
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) throw std::bad_alloc();
+    // Only advice: without transparent huge pages the memory works the same.
+    ::madvise(data, size, MADV_HUGEPAGE);
+    VipsImage* out =
+        vips_image_new_from_memory(data, size, image.width(), image.height(), image.bands(), image.format());
+    if (!out) {
+        ::munmap(data, size);
+        throw vips::VError();
+    }
+    auto* mapping = new MappedPixels{data, size};
+    g_signal_connect(out, "postclose", G_CALLBACK(unmapPixels), mapping);
+    VImage result(out); // owns `out` from here on, and with it the mapping
+    if (vips_image_write(image.get_image(), out) != 0) throw vips::VError();
+    return result;
 }
 
 int orientationOf(const VImage& image) {

@@ -29,6 +29,15 @@ vips::VImage openImageFile(const std::string& path, VipsAccess access);
 /// upright by its EXIF orientation. Lazy until its pixels are read.
 vips::VImage thumbnailOfFile(const std::string& path, int maxSide);
 
+/// The image's pixels computed now into memory of their own, with its header
+/// and metadata. A decoded screenshot or photo is tens of megabytes: the
+/// memory is mapped for this image alone and asks the kernel for huge pages,
+/// so filling it costs a few hundred page faults instead of tens of thousands
+/// (on a virtual machine the faults were a third of a batch's time). Unmapped
+/// when the image is closed. Throws vips::VError on a decoding failure and
+/// std::bad_alloc when the memory cannot be had.
+vips::VImage computedInMemory(const vips::VImage& image);
+
 /// The image's EXIF orientation 1...8; 1 when absent or out of range.
 int orientationOf(const vips::VImage& image);
 
