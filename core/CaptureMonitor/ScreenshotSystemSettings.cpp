@@ -5,8 +5,6 @@
 
 namespace tavrelo {
 
-namespace keys = screenshot_keys;
-
 const char* rawValue(SystemSettingChange::Setting setting) {
     switch (setting) {
     case SystemSettingChange::Setting::location: return "location";
@@ -29,23 +27,23 @@ ScreenshotSystemSettings::ScreenshotSystemSettings(ScreenshotPreferencesStoring&
                                 separateScreenshotLocation) {}
 
 const std::vector<std::string>& ScreenshotSystemSettings::managedKeys() {
-    static const std::vector<std::string> list(keys::managedKeys.begin(), keys::managedKeys.end());
+    static const std::vector<std::string> list(screenshot_keys::managedKeys.begin(), screenshot_keys::managedKeys.end());
     return list;
 }
 
 bool ScreenshotSystemSettings::showsFloatingThumbnail() const {
-    return store_->boolean(keys::thumbnail).value_or(true);
+    return store_->boolean(thumbnailKey).value_or(true);
 }
 
 ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::setShowsFloatingThumbnail(bool shows) {
-    return store_->set(shows, keys::thumbnail);
+    return store_->set(shows, thumbnailKey);
 }
 
 ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::saveScreenshots(const std::string& folder) {
     const std::optional<std::string> path = paths::standardizedPath(folder);
     const std::optional<std::string> file = "file";
-    for (const auto& [value, key] : {std::pair{&path, keys::location}, std::pair{&path, keys::screenshotLocation},
-                                     std::pair{&file, keys::target}, std::pair{&file, keys::screenshotTarget}})
+    for (const auto& [value, key] : {std::pair{&path, locationKey}, std::pair{&path, screenshotLocationKey},
+                                     std::pair{&file, targetKey}, std::pair{&file, screenshotTargetKey}})
         if (auto written = store_->set(*value, key); !written) return written;
     return {};
 }
@@ -68,23 +66,23 @@ std::vector<SystemSettingChange> ScreenshotSystemSettings::plannedChanges(const 
     const ScreenshotLocation location = resolver_.resolve();
 
     auto holdsValue = [&](const char* key) { return !currentValue(key).isAbsent(); };
-    const std::string targetKey = holdsValue(keys::screenshotTarget) ? keys::screenshotTarget
-                                  : holdsValue(keys::target)         ? keys::target
-                                                                     : keys::screenshotTarget;
+    const std::string targetRowKey = holdsValue(screenshotTargetKey) ? screenshotTargetKey
+                                     : holdsValue(targetKey)         ? targetKey
+                                                                     : screenshotTargetKey;
 
-    const std::string locationKey = resolver_.effectiveLocationKey();
+    const std::string locationRowKey = resolver_.effectiveLocationKey();
     const std::string wanted = paths::standardizedPath(folder);
     const bool samePath = paths::resolvingSymlinks(wanted) ==
                           paths::resolvingSymlinks(paths::standardizedPath(location.folder));
     const bool wantedThumbnail = !instantEditor;
-    const bool currentThumbnail = store_->boolean(keys::thumbnail).value_or(true);
+    const bool currentThumbnail = store_->boolean(thumbnailKey).value_or(true);
 
     return {
-        {SystemSettingChange::Setting::location, locationKey, currentValue(locationKey),
+        {SystemSettingChange::Setting::location, locationRowKey, currentValue(locationRowKey),
          ScreenshotPreferenceValue::string(wanted), !samePath || !location.isExplicit},
-        {SystemSettingChange::Setting::target, targetKey, currentValue(targetKey),
+        {SystemSettingChange::Setting::target, targetRowKey, currentValue(targetRowKey),
          ScreenshotPreferenceValue::string("file"), !location.target.createsFile()},
-        {SystemSettingChange::Setting::thumbnail, keys::thumbnail, currentValue(keys::thumbnail),
+        {SystemSettingChange::Setting::thumbnail, thumbnailKey, currentValue(thumbnailKey),
          ScreenshotPreferenceValue::boolean(wantedThumbnail), wantedThumbnail != currentThumbnail},
     };
 }
@@ -93,7 +91,7 @@ Expected<ScreenshotSettingsBackup, DefaultsWriteError> ScreenshotSystemSettings:
                                                                                      bool instantEditor) {
     ScreenshotSettingsBackup before = backup();
     if (auto saved = saveScreenshots(folder); !saved) return unexpected(saved.error());
-    if (auto written = store_->set(!instantEditor, keys::thumbnail); !written) return unexpected(written.error());
+    if (auto written = store_->set(!instantEditor, thumbnailKey); !written) return unexpected(written.error());
     return before;
 }
 

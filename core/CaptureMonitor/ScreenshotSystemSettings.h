@@ -8,6 +8,7 @@
 
 #include "CaptureMonitor/ScreenshotLocation.h"
 #include "CaptureMonitor/ScreenshotSettingsBackup.h"
+#include "CaptureMonitor/ScreenshotSettingsKeys.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +37,17 @@ public:
     ScreenshotSystemSettings(ScreenshotPreferencesStoring& store, std::string homeDirectory,
                              bool separateScreenshotLocation =
                                  ScreenshotLocationResolver::systemUsesSeparateScreenshotLocation());
+
+    /// Boolean: the floating thumbnail is shown; absent counts as true.
+    static constexpr const char* thumbnailKey = screenshot_keys::thumbnail;
+    /// Text: the save folder, read when the system keeps one location for everything.
+    static constexpr const char* locationKey = screenshot_keys::location;
+    /// Text: the save folder, read when the system keeps screenshots' location apart.
+    static constexpr const char* screenshotLocationKey = screenshot_keys::screenshotLocation;
+    /// Text: the capture target.
+    static constexpr const char* targetKey = screenshot_keys::target;
+    /// Text: the capture target, read before targetKey.
+    static constexpr const char* screenshotTargetKey = screenshot_keys::screenshotTarget;
 
     static const std::vector<std::string>& managedKeys();
 

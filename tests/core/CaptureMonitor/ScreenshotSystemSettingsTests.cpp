@@ -116,20 +116,26 @@ TEST(ScreenshotSystemSettings, PlanRows) {
         bool instantEditor;
         bool locationChange, targetChange, thumbnailChange;
         std::string targetKey;
+        Value targetCurrent, thumbnailCurrent;
     };
+    const Value none = Value::absent();
     const std::vector<Case> cases = {
         {"already named through a link", {{"location", home + "/ShotsLink"}}, home + "/Shots", false, false, false,
-         false, "target-screenshot"},
+         false, "target-screenshot", none, none},
         {"trailing dot", {{"location", home + "/Shots"}}, home + "/Shots/.", false, false, false, false,
-         "target-screenshot"},
-        {"nothing stored, desktop", {}, home + "/Desktop", true, true, false, true, "target-screenshot"},
+         "target-screenshot", none, none},
+        {"nothing stored, desktop", {}, home + "/Desktop", true, true, false, true, "target-screenshot", none, none},
         {"FILE target", {{"location", home + "/Shots"}, {"target", std::string("FILE")}}, home + "/Shots", false,
-         false, false, false, "target"},
+         false, false, false, "target", Value::string("FILE"), none},
         {"clipboard target", {{"target-screenshot", std::string("clipboard")}}, home + "/Shots", false, true, true,
-         false, "target-screenshot"},
+         false, "target-screenshot", Value::string("clipboard"), none},
+        {"Boolean under target", {{"location", home + "/Shots"}, {"target", true}}, home + "/Shots", false, false,
+         false, false, "target", Value::boolean(true), none},
         {"thumbnail text no with instant editor",
          {{"show-thumbnail", std::string("no")}, {"location", home + "/Shots"}}, home + "/Shots", true, false,
-         false, false, "target-screenshot"},
+         false, false, "target-screenshot", none, Value::string("no")},
+        {"thumbnail off, editor not instant", {{"show-thumbnail", false}, {"location", home + "/Shots"}},
+         home + "/Shots", false, false, false, true, "target-screenshot", none, Value::boolean(false)},
     };
     for (const auto& c : cases) {
         MemoryScreenshotPreferences prefs;
@@ -138,10 +144,17 @@ TEST(ScreenshotSystemSettings, PlanRows) {
         const auto rows = settings.plannedChanges(c.folder, c.instantEditor);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].setting, SystemSettingChange::Setting::location);
+        EXPECT_EQ(rows[1].setting, SystemSettingChange::Setting::target);
+        EXPECT_EQ(rows[2].setting, SystemSettingChange::Setting::thumbnail);
+        EXPECT_EQ(rows[0].key, "location") << c.name;
         EXPECT_EQ(rows[0].isChange, c.locationChange) << c.name;
         EXPECT_EQ(rows[1].isChange, c.targetChange) << c.name;
         EXPECT_EQ(rows[1].key, c.targetKey) << c.name;
+        EXPECT_EQ(rows[1].current, c.targetCurrent) << c.name;
+        EXPECT_EQ(rows[1].newValue, Value::string("file")) << c.name;
+        EXPECT_EQ(rows[2].key, "show-thumbnail") << c.name;
         EXPECT_EQ(rows[2].isChange, c.thumbnailChange) << c.name;
+        EXPECT_EQ(rows[2].current, c.thumbnailCurrent) << c.name;
         EXPECT_EQ(rows[2].newValue, Value::boolean(!c.instantEditor)) << c.name;
         EXPECT_EQ(prefs.writes, 0) << c.name;
     }
@@ -149,6 +162,37 @@ TEST(ScreenshotSystemSettings, PlanRows) {
     const auto rows = ScreenshotSystemSettings(empty, home).plannedChanges(home, false);
     EXPECT_EQ(rows[1].current, Value::absent());
     EXPECT_EQ(rows[0].newValue, Value::string(home));
+}
+
+TEST(ScreenshotSystemSettings, PlanReadsTheLocationKeyTheSystemUses) {
+    test::TempDir dir;
+    const std::string home = dir.path();
+    std::filesystem::create_directories(home + "/Shots");
+    MemoryScreenshotPreferences prefs;
+    prefs.values = {{"location", home + "/Shots"}};
+
+    const auto classic = ScreenshotSystemSettings(prefs, home, false).plannedChanges(home + "/Shots", false);
+    EXPECT_EQ(classic[0].key, "location");
+    EXPECT_EQ(classic[0].current, Value::string(home + "/Shots"));
+    EXPECT_FALSE(classic[0].isChange);
+
+    // Only the separate key counts there: the folder under "location" is not seen.
+    const auto separate = ScreenshotSystemSettings(prefs, home, true).plannedChanges(home + "/Shots", false);
+    EXPECT_EQ(separate[0].key, "location-screenshot");
+    EXPECT_EQ(separate[0].current, Value::absent());
+    EXPECT_TRUE(separate[0].isChange);
+}
+
+TEST(ScreenshotSystemSettings, KeyNames) {
+    EXPECT_STREQ(ScreenshotSystemSettings::thumbnailKey, "show-thumbnail");
+    EXPECT_STREQ(ScreenshotSystemSettings::locationKey, "location");
+    EXPECT_STREQ(ScreenshotSystemSettings::screenshotLocationKey, "location-screenshot");
+    EXPECT_STREQ(ScreenshotSystemSettings::targetKey, "target");
+    EXPECT_STREQ(ScreenshotSystemSettings::screenshotTargetKey, "target-screenshot");
+    EXPECT_EQ(ScreenshotSystemSettings::managedKeys(),
+              (std::vector<std::string>{"location", "location-screenshot", "target", "target-screenshot",
+                                        "show-thumbnail"}));
+    EXPECT_STREQ(SystemScreenshotPreferences::domain, "com.apple.screencapture");
 }
 
 TEST(ScreenshotSettingsBackupJson, EncodesSortedAndRoundTrips) {
