@@ -71,6 +71,13 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+/// The pipeline's failures are logged at error level, without arguments.
+bool loggedAsError(const test::LogCapture& log, const std::string& category, const std::string& message) {
+    for (const auto& line : log.lines())
+        if (line.category == category && line.message == message && line.level == QtCriticalMsg) return true;
+    return false;
+}
+
 // ---- routing by handling --------------------------------------------------
 
 TEST(CapturePipeline, RoutesEachCaptureAsTheSettingsSay) {
@@ -147,15 +154,14 @@ TEST(CapturePipeline, AMovedOriginalTouchedSinceAcceptanceStaysAndIsReported) {
     EXPECT_EQ(event->asCaptured()->record.original().path(), b.destination + "/shot.png");
     EXPECT_TRUE(exists(capture.path));
     EXPECT_TRUE(exists(b.destination + "/shot.png"));
-    EXPECT_TRUE(log.contains("capture", "Moved capture: original could not be removed"));
+    EXPECT_TRUE(loggedAsError(log, "capture", "Moved capture: original could not be removed"));
 }
 
-TEST(CapturePipeline, CopyIntoAReadOnlyDestinationAsUserKeepsTheOriginal) {
-    TAVRELO_REQUIRE_UNPRIVILEGED();
-    Bench b;
+/// Routes one capture into a destination that cannot take it: the capture is
+/// reported with copyFailed, recorded where it is, untouched, and the failure logged.
+void expectCopyFailureKeepsTheOriginal(Bench& b, H handling, const std::string& destination) {
     test::LogCapture log;
-    ASSERT_EQ(::chmod(b.destination.c_str(), 0555), 0);
-    b.settings.set({H::copyToDestination, b.destination});
+    b.settings.set({handling, destination});
     auto events = b.start();
     const DetectedCapture capture = b.shot("shot.png");
     b.intake->send(IntakeEvent::accepted(capture));
@@ -165,8 +171,60 @@ TEST(CapturePipeline, CopyIntoAReadOnlyDestinationAsUserKeepsTheOriginal) {
     EXPECT_EQ(event->asCaptured()->warning, W::copyFailed);
     EXPECT_EQ(event->asCaptured()->record.original().path(), capture.path);
     EXPECT_FALSE(event->asCaptured()->record.managedCopy());
-    EXPECT_TRUE(exists(capture.path));
-    EXPECT_TRUE(log.contains("capture", "Copy to destination failed; original kept in place"));
+    EXPECT_EQ(readFile(capture.path), "PNG bytes");
+    EXPECT_EQ(b.history->records().size(), 1u);
+    EXPECT_TRUE(loggedAsError(log, "capture", "Copy to destination failed; original kept in place"));
+}
+
+TEST(CapturePipeline, CopyIntoAReadOnlyDestinationAsUserKeepsTheOriginal) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    Bench b;
+    ASSERT_EQ(::chmod(b.destination.c_str(), 0555), 0);
+    expectCopyFailureKeepsTheOriginal(b, H::copyToDestination, b.destination);
+    EXPECT_TRUE(std::filesystem::is_empty(b.destination));
+}
+
+TEST(CapturePipeline, ACopyOrMoveIntoAMissingDestinationKeepsTheOriginal) {
+    for (const H handling : {H::copyToDestination, H::moveToDestination}) {
+        Bench b;
+        expectCopyFailureKeepsTheOriginal(b, handling, b.dir.path() + "/deleted-destination");
+        EXPECT_FALSE(exists(b.dir.path() + "/deleted-destination"));
+    }
+}
+
+TEST(CapturePipeline, AFileSwappedAfterAcceptanceIsNeitherCopiedNorRemoved) {
+    struct Case {
+        const char* name;
+        H handling;
+        bool throughLink; ///< a link to a private file, else another regular file
+    };
+    for (const Case c : {Case{"copy, link", H::copyToDestination, true}, Case{"move, link", H::moveToDestination, true},
+                         Case{"copy, other file", H::copyToDestination, false},
+                         Case{"move, other file", H::moveToDestination, false}}) {
+        Bench b;
+        b.settings.set({c.handling, b.destination});
+        auto events = b.start();
+        const DetectedCapture capture = b.shot("shot.png");
+        // A second name keeps the accepted inode in use, so the newcomer cannot get its number.
+        ASSERT_EQ(::link(capture.path.c_str(), (b.dir.path() + "/accepted").c_str()), 0) << c.name;
+        const std::string secret = b.dir.write("private/id_ed25519", "PRIVATE KEY");
+        if (c.throughLink) {
+            ASSERT_EQ(::unlink(capture.path.c_str()), 0) << c.name;
+            ASSERT_EQ(::symlink(secret.c_str(), capture.path.c_str()), 0) << c.name;
+        } else {
+            const std::string other = b.dir.write("other.png", "PNG bytes");
+            ASSERT_EQ(::rename(other.c_str(), capture.path.c_str()), 0) << c.name;
+        }
+        b.intake->send(IntakeEvent::accepted(capture));
+
+        const auto event = next(events);
+        ASSERT_TRUE(event && event->asCaptured()) << c.name;
+        EXPECT_EQ(event->asCaptured()->warning, W::copyFailed) << c.name;
+        EXPECT_EQ(event->asCaptured()->record.original().path(), capture.path) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(b.destination)) << c.name;
+        EXPECT_TRUE(exists(capture.path)) << c.name;
+        EXPECT_EQ(readFile(secret), "PRIVATE KEY") << c.name;
+    }
 }
 
 TEST(CapturePipeline, AHistoryThatFailsStillGetsTheCaptureReported) {
@@ -183,7 +241,7 @@ TEST(CapturePipeline, AHistoryThatFailsStillGetsTheCaptureReported) {
     EXPECT_EQ(event->asCaptured()->warning, std::nullopt);
     EXPECT_EQ(b.history->upserts(), 1);
     EXPECT_FALSE(exists(capture.path)) << "the moved original is still removed";
-    EXPECT_TRUE(log.contains("history", "Could not save capture record"));
+    EXPECT_TRUE(loggedAsError(log, "history", "Could not save capture record"));
 }
 
 TEST(CapturePipeline, PassesTheIntakesOtherEventsOnInOrder) {
