@@ -27,7 +27,8 @@ ScreenshotSystemSettings::ScreenshotSystemSettings(ScreenshotPreferencesStoring&
                                 separateScreenshotLocation) {}
 
 const std::vector<std::string>& ScreenshotSystemSettings::managedKeys() {
-    static const std::vector<std::string> list(screenshot_keys::managedKeys.begin(), screenshot_keys::managedKeys.end());
+    static const std::vector<std::string> list(screenshot_keys::managedKeys.begin(),
+                                               screenshot_keys::managedKeys.end());
     return list;
 }
 
