@@ -28,8 +28,8 @@ public:
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
     /// 0, or the errno of a failed close (the bytes may not be stored).
-    int close() {
-        const int rc = ::close(std::exchange(fd_, -1));
+    int close(const FileCalls& calls) {
+        const int rc = calls.close(std::exchange(fd_, -1));
         return rc == 0 ? 0 : errno;
     }
 
@@ -126,7 +126,7 @@ FileRoutingService::copyVerified(const std::string& source, const std::string& d
     Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return unexpected(destinationUnavailable);
     auto fail = [&](RoutingError error) -> Expected<std::string, RoutingError> {
-        if (out) out.close();
+        if (out) out.close(FileCalls::system());
         removeQuietly(temporary);
         return unexpected(error);
     };
@@ -137,13 +137,13 @@ FileRoutingService::copyVerified(const std::string& source, const std::string& d
     // Permission bits only: a set-user-ID bit must not reach a file this process owns.
     const timespec times[2] = {original.st_atim, original.st_mtim};
     if (::fchmod(out.get(), original.st_mode & 0777) != 0 || ::futimens(out.get(), times) != 0 ||
-        ::fsync(out.get()) != 0)
+        calls_->fsync(out.get()) != 0)
         return fail(destinationUnavailable);
 
     struct stat copy {};
     if (::fstat(out.get(), &copy) != 0) return fail(copyVerificationFailed);
     if (original.st_size <= 0 || copy.st_size != original.st_size) return fail(copyVerificationFailed);
-    if (out.close() != 0) return fail(destinationUnavailable);
+    if (out.close(*calls_) != 0) return fail(destinationUnavailable);
 
     auto placed = AtomicFileWriter::moveToFreeName(temporary, destinationFolder, name, maximumAttempt, *calls_);
     // Gone after the rename; still there after a failure or a link fallback that could not unlink it.

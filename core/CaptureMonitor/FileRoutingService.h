@@ -57,8 +57,9 @@ public:
     /// Routed screenshots take their own name or one numbered 1 ... 999.
     static constexpr int maximumAttempt = 999;
 
-    /// `calls` is where the final exclusive rename goes; tests replace it to let
-    /// another writer take a name just before it is used.
+    /// `calls` is where the copy's flush and close and the final exclusive rename
+    /// go; tests replace them to make the volume fail or to let another writer
+    /// take a name just before it is used.
     explicit FileRoutingService(const FileCalls& calls = FileCalls::system()) : calls_(&calls) {}
 
     /// Keep in place stays; without a destination, or with the source folder

@@ -190,6 +190,48 @@ TEST(FileRoutingService, RenamesWithoutReplaceSupportFallBackToLink) {
     EXPECT_EQ(namesIn(f.destination), (std::set<std::string>{"shot.png", "shot-1.png"}));
 }
 
+TEST(FileRoutingService, ACopyTheVolumeFailsToStoreIsNeverPlaced) {
+    struct Case {
+        const char* name;
+        std::function<void(FileCalls&)> breakVolume;
+    };
+    auto failWith = [](int error) {
+        return [error](int) {
+            errno = error;
+            return -1;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"flush fails", [&](FileCalls& c) { c.fsync = failWith(EIO); }},
+        {"close fails",
+         [&](FileCalls& c) {
+             c.close = [](int fd) {
+                 ::close(fd);
+                 errno = EDQUOT;
+                 return -1;
+             };
+         }},
+        {"rename fails",
+         [&](FileCalls& c) {
+             c.renameExclusive = [](const char*, const char*) {
+                 errno = EIO;
+                 return -1;
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        Folders f;
+        const std::string source = f.shot("bytes");
+        FileCalls calls = FileCalls::system();
+        c.breakVolume(calls);
+        auto copied = FileRoutingService(calls).copyVerified(source, f.destination);
+        ASSERT_FALSE(copied.hasValue()) << c.name;
+        EXPECT_EQ(copied.error(), RoutingError::destinationUnavailable) << c.name;
+        EXPECT_TRUE(namesIn(f.destination).empty()) << c.name;
+        EXPECT_EQ(readFile(source), "bytes") << c.name;
+    }
+}
+
 TEST(FileRoutingService, EveryNameTakenFailsWithoutLeavingATemporaryFile) {
     Folders f;
     const std::string source = f.shot("new");
