@@ -97,6 +97,25 @@ TEST(ScreenshotLocationResolver, FolderExistsOnlyForARealFolder) {
     }
 }
 
+TEST(ScreenshotLocationResolver, TheDesktopFallbackIsTestedForExistenceToo) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/home/Desktop");
+    MemoryScreenshotPreferences prefs;
+    prefs.values["location"] = std::string(" \n");
+
+    const ScreenshotLocation standard = ScreenshotLocationResolver(prefs, dir.path() + "/home").resolve();
+    EXPECT_EQ(standard.folder, dir.path() + "/home/Desktop");
+    EXPECT_FALSE(standard.isExplicit);
+    EXPECT_TRUE(standard.folderExists);
+
+    // A desktop folder given by the caller replaces home/Desktop.
+    const ScreenshotLocation given =
+        ScreenshotLocationResolver(prefs, dir.path() + "/home", dir.path() + "/Schreibtisch/./").resolve();
+    EXPECT_EQ(given.folder, dir.path() + "/Schreibtisch");
+    EXPECT_FALSE(given.isExplicit);
+    EXPECT_FALSE(given.folderExists);
+}
+
 TEST(ScreenshotFolderAdvisor, GenericFoldersAndRecommendations) {
     test::TempDir dir;
     const std::string realHome = dir.path() + "/home";
