@@ -3,6 +3,7 @@
 #include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/ColorProfile.h"
 #include "ImageProcessing/ExifEditing.h"
+#include "ImageProcessing/IptcBlocks.h"
 #include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/VipsEncoding.h"
 #include "ImageProcessing/VipsFiles.h"
@@ -85,7 +86,8 @@ void setBlob(VImage& image, const char* field, const std::string& bytes) {
 }
 
 /// libvips' savers with the metadata the options ask for: none with strip;
-/// with preserve the source's EXIF (edited to describe the output) and IPTC.
+/// with preserve the source's EXIF (edited to describe the output), and its
+/// IPTC where the output can carry it.
 Expected<std::string, ConversionError> encodeWithVipsAndMetadata(const VImage& image, const ConversionOptions& options,
                                                                  const SourceHeader& source) {
     const ImageFormat format = options.outputFormat;
@@ -96,17 +98,25 @@ Expected<std::string, ConversionError> encodeWithVipsAndMetadata(const VImage& i
     const std::optional<std::string> exif = source.exif ? exifForConvertedImage(*source.exif) : std::nullopt;
     if (format == ImageFormat::jpeg) {
         // The JPEG saver writes an EXIF block of its own, pixel dimensions
-        // included, so the chosen segments replace whatever it wrote.
+        // included, so the chosen segments replace whatever it wrote. The
+        // source's IPTC records (bare in a TIFF, in a Photoshop block in a
+        // JPEG) go into the Photoshop block a JPEG keeps them in.
         auto bytes = encodeWithVips(image, format, quality);
         if (!bytes) return bytes;
-        auto withMetadata = jpeg::withMetadataSegments(*bytes, {exif, source.iptc});
+        const std::optional<std::string> iptcRecords = source.iptc ? iptc::records(*source.iptc) : std::nullopt;
+        const std::optional<std::string> app13 =
+            iptcRecords ? std::optional<std::string>(iptc::photoshopBlock(*iptcRecords)) : std::nullopt;
+        auto withMetadata = jpeg::withMetadataSegments(*bytes, {exif, app13});
         if (!withMetadata) return unexpected(ConversionError::encodingFailed());
         return std::move(*withMetadata);
     }
     try {
         VImage tagged = withoutSourceMetadata(image);
         if (exif) setBlob(tagged, VIPS_META_EXIF_NAME, *exif);
-        if (source.iptc) setBlob(tagged, VIPS_META_IPTC_NAME, *source.iptc);
+        // No IPTC here: libvips' PNG and HEIF savers have no place for it,
+        // and its TIFF saver stores only a quarter of the tag's bytes with
+        // this libtiff (it counts the tag in 4-byte units, libtiff in bytes),
+        // which would leave a damaged block in the file.
         return vipsSaveToBuffer(tagged, format, quality);
     } catch (const vips::VError&) {
         vips_error_clear();

@@ -140,6 +140,47 @@ std::string iptcBlock(const std::string& caption) {
     return out;
 }
 
+std::string tiffWithIptc(const std::string& path, const std::string& iptcRecords) {
+    // Little-endian: header, one directory, then the values that do not fit in an entry.
+    auto put = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    };
+    constexpr std::uint16_t kShort = 3, kLong = 4, kUndefined = 7;
+    constexpr std::uint32_t kEntries = 10, kDirectory = 8, kValues = kDirectory + 2 + kEntries * 12 + 4;
+    constexpr std::uint32_t kBits = kValues, kPixels = kBits + 6, kIptc = kPixels + 12;
+    const std::array<Entry, kEntries> entries{{
+        {256, kShort, 1, 2},                                                        // width
+        {257, kShort, 1, 2},                                                        // height
+        {258, kShort, 3, kBits},                                                    // bits per sample
+        {259, kShort, 1, 1},                                                        // no compression
+        {262, kShort, 1, 2},                                                        // RGB
+        {273, kLong, 1, kPixels},                                                   // strip offset
+        {277, kShort, 1, 3},                                                        // samples per pixel
+        {278, kShort, 1, 2},                                                        // rows per strip
+        {279, kLong, 1, 12},                                                        // strip byte count
+        {33723, kUndefined, static_cast<std::uint32_t>(iptcRecords.size()), kIptc}, // IPTC
+    }};
+    std::string out("II*\0", 4);
+    put(out, kDirectory, 4);
+    put(out, kEntries, 2);
+    for (const auto& e : entries) {
+        put(out, e.tag, 2);
+        put(out, e.type, 2);
+        put(out, e.count, 4);
+        put(out, e.value, 4);
+    }
+    put(out, 0, 4); // no next directory
+    for (int i = 0; i < 3; ++i) put(out, 8, 2);
+    out += std::string(12, '\x80');
+    out += iptcRecords;
+    std::ofstream(path, std::ios::binary) << out;
+    return path;
+}
+
 VImage solid(int width, int height, const std::vector<double>& pixel) {
     return VImage::black(width, height, VImage::option()->set("bands", static_cast<int>(pixel.size())))
         .new_from_image(pixel)

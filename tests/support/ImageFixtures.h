@@ -25,6 +25,11 @@ std::string exifBlock(int orientation, int pixelWidth, int pixelHeight);
 /// An APP13 payload holding one IPTC caption record.
 std::string iptcBlock(const std::string& caption);
 
+/// A 2 × 2 grey RGB TIFF carrying `iptcRecords` as its IPTC tag (bare
+/// records, as TIFF keeps them), written byte by byte: libvips' own TIFF
+/// saver does not store that tag whole. Returns its path.
+std::string tiffWithIptc(const std::string& path, const std::string& iptcRecords);
+
 /// Solid colour image (sRGB, 8-bit), `bands` 3 or 4.
 vips::VImage solid(int width, int height, const std::vector<double>& pixel);
 

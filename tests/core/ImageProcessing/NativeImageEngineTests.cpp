@@ -213,6 +213,44 @@ TEST_F(NativeImageEngineTest, JpegMetadataPreserveKeepsGpsAndIptcDropsDimensions
         << "the colour profile is the image's own, kept with strip too";
 }
 
+// A JPEG keeps IPTC records inside a Photoshop resource block, a TIFF keeps
+// them bare: preserved records must arrive in the output's own form, or no
+// reader finds them. libvips' TIFF saver stores only a quarter of the tag's
+// bytes with this libtiff, so a TIFF output carries no IPTC rather than a
+// damaged one.
+TEST_F(NativeImageEngineTest, PreservedIptcTravelsInTheOutputFormatsOwnContainerOrNotAtAll) {
+    const std::string caption = "harbour at dusk";
+    const std::string bare = std::string("\x1C\x02\x78\x00", 4) + static_cast<char>(caption.size()) + caption;
+
+    VipsBlob* blob = test::solid(32, 24, {90, 120, 150}).jpegsave_buffer();
+    size_t size = 0;
+    const auto* data = static_cast<const char*>(vips_blob_get(blob, &size));
+    const std::string plain(data, size);
+    vips_area_unref(VIPS_AREA(blob));
+    const std::string jpegSource =
+        dir.write("camera.jpg", *jpeg::withMetadataSegments(plain, {std::nullopt, test::iptcBlock(caption)}));
+    const std::string tiffSource = test::tiffWithIptc(dir.file("scan.tif"), bare);
+
+    const auto toJpeg =
+        engine().encode(tiffSource, options(ImageFormat::jpeg, ResizeMode::none(), MetadataPolicy::preserve));
+    ASSERT_TRUE(toJpeg.hasValue()) << describe(toJpeg.error());
+    EXPECT_EQ(jpeg::readMetadataSegments(toJpeg->data).iptc, test::iptcBlock(caption))
+        << "the bare records wrapped as a JPEG keeps them";
+
+    for (const std::string& source : {jpegSource, tiffSource}) {
+        const auto toTiff =
+            engine().encode(source, options(ImageFormat::tiff, ResizeMode::none(), MetadataPolicy::preserve));
+        ASSERT_TRUE(toTiff.hasValue()) << describe(toTiff.error());
+        const VImage tiff = VImage::new_from_buffer(toTiff->data, "");
+        if (tiff.get_typeof(VIPS_META_IPTC_NAME) != 0) {
+            size_t tiffIptcSize = 0;
+            const auto* tiffIptc = static_cast<const char*>(tiff.get_blob(VIPS_META_IPTC_NAME, &tiffIptcSize));
+            EXPECT_EQ(std::string(tiffIptc, tiffIptcSize).substr(0, bare.size()), bare)
+                << source << ": whole bare records, no Photoshop block";
+        }
+    }
+}
+
 TEST_F(NativeImageEngineTest, WebPWarningsComeColourFirstThenMetadata) {
     struct Case {
         const char* name;
