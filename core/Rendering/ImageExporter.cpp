@@ -28,8 +28,12 @@ Expected<std::string, ImageExportError> ImageExporter::encode(const QImage& imag
 
 Expected<std::string, ImageExportError> ImageExporter::encode(const VImage& source, ImageFormat format,
                                                               double quality) {
-    if (!ImageCodecCapabilities::current().encodable.contains(format))
-        return unexpected(ImageExportError::unsupportedFormat(format));
+    return encode(source, format, quality, ImageCodecCapabilities::current());
+}
+
+Expected<std::string, ImageExportError> ImageExporter::encode(const VImage& source, ImageFormat format, double quality,
+                                                              const ImageCodecCapabilities& capabilities) {
+    if (!capabilities.encodable.contains(format)) return unexpected(ImageExportError::unsupportedFormat(format));
     if (source.get_image() == nullptr) return unexpected(ImageExportError::encodingFailed());
     VImage image = source;
     if (format == ImageFormat::jpeg && image.has_alpha()) {

@@ -4,6 +4,7 @@
 // or under a new name.
 
 #include "Foundation/Expected.h"
+#include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/ImageFormat.h"
 #include "Models/RGBAColor.h"
 
@@ -45,6 +46,9 @@ struct ImageExporter {
     static Expected<std::string, ImageExportError> encode(const QImage& image, ImageFormat format, double quality);
     static Expected<std::string, ImageExportError> encode(const vips::VImage& image, ImageFormat format,
                                                           double quality);
+    /// The same, checked against the given capabilities instead of a fresh probe.
+    static Expected<std::string, ImageExportError> encode(const vips::VImage& image, ImageFormat format, double quality,
+                                                          const ImageCodecCapabilities& capabilities);
 
     /// The quality handed to the format's encoder: the clamped quality for
     /// jpeg, webp and heic; none for png and tiff, which ignore it.

@@ -61,6 +61,18 @@ TEST_F(ImageExporterTest, EncodeTable) {
     }
 }
 
+TEST_F(ImageExporterTest, AFormatThisMachineCannotWriteIsRefusedWithThatFormat) {
+    const VImage image = test::solid(4, 4, {1, 2, 3});
+    const ImageCodecCapabilities pngOnly{{ImageFormat::png, ImageFormat::webp}, {ImageFormat::png}};
+    for (ImageFormat format : {ImageFormat::jpeg, ImageFormat::webp, ImageFormat::heic, ImageFormat::tiff})
+        EXPECT_EQ(ImageExporter::encode(image, format, 0.9, pngOnly).error(),
+                  ImageExportError::unsupportedFormat(format))
+            << rawValue(format);
+    EXPECT_TRUE(ImageExporter::encode(image, ImageFormat::png, 0.9, pngOnly).hasValue());
+    EXPECT_NE(ImageExportError::unsupportedFormat(ImageFormat::webp),
+              ImageExportError::unsupportedFormat(ImageFormat::png));
+}
+
 TEST_F(ImageExporterTest, QualityIsClampedForLossyFormatsAndIgnoredOtherwise) {
     EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::jpeg, 1.7), 1.0);
     EXPECT_EQ(ImageExporter::encoderQuality(ImageFormat::heic, -0.2), 0.0);
