@@ -149,6 +149,42 @@ TEST(BatchConversion, AConsumerThatStopsListeningCancelsTheBatch) {
         << "the running conversion sees the batch cancelled";
 }
 
+TEST(BatchConversion, AConcurrencyOfZeroConvertsStrictlyOneItemAtATime) {
+    auto engine = std::make_shared<GatedEngine>();
+    const auto items = itemsIn("/in", 2);
+    BatchJob job = BatchConversionService(engine, 0).run(items, settingsFor("/out"));
+    EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
+    engine->open(items[1].url); // would finish at once if it had been started
+    engine->open(items[0].url);
+    EXPECT_EQ(next(job)->id(), items[0].id);
+    EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
+    EXPECT_EQ(next(job)->id(), items[1].id);
+    EXPECT_EQ(summaryOf(next(job)).succeeded, 2);
+}
+
+/// An engine that fails with something other than a conversion error.
+class ThrowingEngine : public ImageProcessingEngine {
+public:
+    std::set<ImageFormat> supportedInputFormats() const override { return {}; }
+    std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+    Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
+                                                        const std::string& destination,
+                                                        std::stop_token) const override {
+        if (source.ends_with("1.png")) throw std::runtime_error("unexpected");
+        return ConversionResult{source, destination, 1, 1, Size{1, 1}, {}};
+    }
+};
+
+TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGoesOn) {
+    const auto items = itemsIn("/in", 2);
+    BatchJob job = BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor("/out"));
+    EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
+    EXPECT_EQ(next(job), BatchEvent::failed(items[0].id, ConversionError::encodingFailed()));
+    EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
+    EXPECT_EQ(next(job)->kind(), BatchEvent::Kind::finished);
+    EXPECT_EQ(summaryOf(next(job)), (BatchSummary{1, 1, 0, 1, 1, false, 0}));
+}
+
 TEST(BatchConversion, AnEmptyListGivesExactlyOneCompletedEvent) {
     BatchJob job = BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor("/out"));
     EXPECT_EQ(summaryOf(next(job)), BatchSummary{});
