@@ -89,6 +89,34 @@ TEST_F(NativeImageEngineTest, OrientationSixPhotoComesOutUprightAtTheTargetWidth
     EXPECT_EQ(result->outputByteCount, static_cast<std::int64_t>(std::filesystem::file_size(result->output)));
 }
 
+TEST_F(NativeImageEngineTest, OutputsComeAtTheTargetSizeEnlargedOnlyWhenAllowed) {
+    const std::string source = dir.file("small.png");
+    test::solid(80, 60, {10, 200, 30}).pngsave(source.c_str());
+    struct Case {
+        ResizeMode resize;
+        bool upscale;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {ResizeMode::maxWidth(100), false, 80, 60}, {ResizeMode::maxWidth(100), true, 100, 75},
+        {ResizeMode::maxHeight(30), false, 40, 30}, {ResizeMode::fit(0, 0), false, 1, 1},
+        {ResizeMode::fit(1000, 90), true, 120, 90},
+    };
+    for (ImageFormat format : {ImageFormat::png, ImageFormat::webp}) {
+        for (const auto& c : cases) {
+            auto opts = options(format, c.resize);
+            opts.allowUpscaling = c.upscale;
+            const auto encoded = engine().encode(source, opts);
+            ASSERT_TRUE(encoded.hasValue()) << describe(encoded.error());
+            const VImage out = VImage::new_from_buffer(encoded->data, "");
+            EXPECT_EQ(std::make_pair(out.width(), out.height()), std::make_pair(c.width, c.height))
+                << rawValue(format) << " " << c.width << "x" << c.height;
+            EXPECT_EQ(encoded->pixelSize, (Size{double(c.width), double(c.height)}));
+            EXPECT_NEAR(test::pixelAt(out, c.width / 2, c.height / 2)[1], 200, 4) << "the picture, not a blank";
+        }
+    }
+}
+
 TEST_F(NativeImageEngineTest, JpegFlattensTransparencyOntoTheBackgroundAndLeavesOpaqueImagesAlone) {
     const std::string transparent = dir.file("clear.png");
     test::solid(8, 8, {255, 0, 0, 0}).pngsave(transparent.c_str());
