@@ -74,6 +74,19 @@ TEST_F(BatchEnumeratorTest, TheSameFileIsTakenOnceByIdentityAndTheFirstMetSurviv
     EXPECT_EQ(found(dir, e), (std::vector<Found>{{"hard.jpg", ""}, {"Shots/a.png", ""}}));
 }
 
+TEST_F(BatchEnumeratorTest, ASymlinkedFolderChosenDirectlyIsWalkedUnderItsOwnName) {
+    ASSERT_EQ(::symlink(dir.file("Shots").c_str(), dir.file("Linked").c_str()), 0);
+    const auto e = BatchEnumerator::enumerate({dir.file("Linked")}, true, 100);
+    EXPECT_EQ(found(dir, e), (std::vector<Found>{{"Linked/2024/c.webp", "Linked/2024"},
+                                                 {"Linked/2024/May/d.heic", "Linked/2024/May"},
+                                                 {"Linked/a.png", "Linked"},
+                                                 {"Linked/b.JPG", "Linked"}}));
+    // Met inside a walk, a link to a folder is not entered.
+    const auto outer = BatchEnumerator::enumerate({dir.path()}, true, 100);
+    for (const auto& item : outer.items) EXPECT_EQ(item.url.find("/Linked/"), std::string::npos) << item.url;
+    EXPECT_EQ(outer.items.size(), 4u);
+}
+
 TEST_F(BatchEnumeratorTest, NamesDifferingOnlyInLetterCaseAreTwoFiles) {
     dir.write("Case/Img.png", "upper");
     dir.write("Case/img.png", "lower");
