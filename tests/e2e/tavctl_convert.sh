@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tavctl convert end to end: an orientation-6 photo comes out upright and
-# within the width asked for, and a file-name suffix that climbs out of the
-# output folder fails its item and writes nothing anywhere.
+# within the width asked for, JPEG metadata is kept or stripped as asked, and a
+# file-name suffix that climbs out of the output folder fails its item and
+# writes nothing anywhere.
 set -euo pipefail
 build=$1
 tavctl=$build/tools/tavctl
@@ -30,6 +31,27 @@ vips copy "$work/noise8.v" "$work/in/shot.png"
   fail "shot: $(vipsheader "$work/out/shot.webp")"
 [ "$(grep -c '"event":"started"' "$work/events.txt")" = 2 ] || fail "events: $(cat "$work/events.txt")"
 tail -n 1 "$work/events.txt" | grep -q '"event":"completed".*"succeeded":2' || fail "summary: $(tail -n 1 "$work/events.txt")"
+
+# JPEG metadata: preserve keeps GPS and IPTC, drops the EXIF pixel dimensions
+# (they describe the source) and reads orientation 1; strip keeps none of them.
+mkdir -p "$work/meta"
+vips copy "$work/noise8.v" "$work/meta/camera.jpg[strip]"
+exiftool -q -overwrite_original -ExifImageWidth=4032 -ExifImageHeight=3024 -GPSLatitude=48.85 -GPSLatitudeRef=N \
+  -IPTC:Caption-Abstract='harbour at dusk' -Orientation#=6 "$work/meta/camera.jpg"
+tag() { exiftool -s3 "-$1" "$2"; }
+[ "$(tag EXIF:ExifImageWidth "$work/meta/camera.jpg")" = 4032 ] || fail "metadata fixture"
+for policy in preserve strip; do
+  "$tavctl" convert --format jpeg --metadata "$policy" --out "$work/$policy" "$work/meta/camera.jpg" >/dev/null ||
+    fail "$policy: convert failed"
+done
+kept=$work/preserve/camera.jpg
+[ -n "$(tag EXIF:GPSLatitude "$kept")" ] || fail "preserve lost GPS"
+[ "$(tag IPTC:Caption-Abstract "$kept")" = 'harbour at dusk' ] || fail "preserve lost IPTC"
+[ -z "$(tag EXIF:ExifImageWidth "$kept")$(tag EXIF:ExifImageHeight "$kept")" ] || fail "preserve kept the pixel dimensions"
+[ "$(tag EXIF:Orientation# "$kept")" = 1 ] || fail "preserve: orientation $(tag EXIF:Orientation# "$kept")"
+[ "$(vipsheader -f width "$kept")x$(vipsheader -f height "$kept")" = 1200x1500 ] || fail "preserve: not upright"
+[ -z "$(tag EXIF:GPSLatitude "$work/strip/camera.jpg")$(tag IPTC:Caption-Abstract "$work/strip/camera.jpg")$(tag EXIF:ExifImageWidth "$work/strip/camera.jpg")" ] ||
+  fail "strip kept source metadata"
 
 mkdir -p "$work/o2"
 if "$tavctl" convert --suffix '/../x' --out "$work/o2" "$work/in/shot.png" >"$work/escape.txt"; then
