@@ -103,8 +103,11 @@ Expected<std::string, ConversionError> WebPEncoder::encode(const VImage& image, 
 }
 
 Expected<std::string, ConversionError> WebPEncoder::encodeRGBA(const std::uint8_t* rgba, int width, int height,
-                                                               double quality, bool lossless, std::stop_token stop) {
-    return encodePixels(rgba, width, height, quality, lossless, stop, [] {});
+                                                               double quality, bool lossless, std::stop_token stop,
+                                                               const std::function<void()>& beforeEncoding) {
+    return encodePixels(rgba, width, height, quality, lossless, stop, [&beforeEncoding] {
+        if (beforeEncoding) beforeEncoding();
+    });
 }
 
 Expected<std::string, ConversionError> WebPEncoder::encodePixels(const std::uint8_t* rgba, int width, int height,

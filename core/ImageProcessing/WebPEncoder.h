@@ -31,8 +31,11 @@ public:
 
     /// The same from straight (not premultiplied) RGBA8 pixels, rows of
     /// width × 4 bytes. Transparent pixels should carry colour 0.
+    /// `beforeEncoding`, when given, runs once libwebp holds the pixels, right
+    /// before it starts encoding (after the last check of `stop` before it).
     static Expected<std::string, ConversionError> encodeRGBA(const std::uint8_t* rgba, int width, int height,
-                                                             double quality, bool lossless, std::stop_token stop = {});
+                                                             double quality, bool lossless, std::stop_token stop = {},
+                                                             const std::function<void()>& beforeEncoding = {});
 
     /// The encoder configuration for the settings: lossless uses quality 75
     /// and ignores the argument; lossy uses 100 × the clamped quality.

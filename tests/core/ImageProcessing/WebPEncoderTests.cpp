@@ -117,16 +117,33 @@ TEST_F(WebPEncoderTest, StopRequestedBeforeOrDuringEncodingEndsWithCancelled) {
     EXPECT_EQ(WebPEncoder::encode(VImage::black(8, 8), 0.8, false, before.get_token()).error(),
               ConversionError::cancelled());
 
-    // Noise takes libwebp long enough that the stop arrives while it works.
+    // Stopped once libwebp holds the pixels: only the progress hook can see it.
+    for (bool lossless : {false, true}) {
+        std::vector<std::uint8_t> pixels(64 * 64 * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
+        std::stop_source during;
+        bool called = false;
+        const auto result = WebPEncoder::encodeRGBA(pixels.data(), 64, 64, 0.9, lossless, during.get_token(), [&] {
+            called = true;
+            during.request_stop();
+        });
+        EXPECT_TRUE(called);
+        ASSERT_FALSE(result.hasValue()) << "lossless " << lossless;
+        EXPECT_EQ(result.error(), ConversionError::cancelled()) << "lossless " << lossless;
+        EXPECT_TRUE(WebPEncoder::encodeRGBA(pixels.data(), 64, 64, 0.9, lossless).hasValue())
+            << "the same pixels encode when nobody stops them";
+    }
+
+    // And from another thread while a large image is being encoded.
     const VImage noise = VImage::gaussnoise(1500, 1500, VImage::option()->set("sigma", 80))
                              .bandjoin({VImage::gaussnoise(1500, 1500), VImage::gaussnoise(1500, 1500)})
                              .cast(VIPS_FORMAT_UCHAR)
                              .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                              .copy_memory();
-    std::stop_source during;
+    std::stop_source other;
     Expected<std::string, ConversionError> result = std::string();
-    std::thread worker([&] { result = WebPEncoder::encode(noise, 0.9, true, during.get_token()); });
-    during.request_stop();
+    std::thread worker([&] { result = WebPEncoder::encode(noise, 0.9, true, other.get_token()); });
+    other.request_stop();
     worker.join();
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error(), ConversionError::cancelled());
