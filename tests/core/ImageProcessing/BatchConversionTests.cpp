@@ -85,6 +85,13 @@ BatchSettings settingsFor(const std::string& folder, std::string suffix = "", bo
             preserve};
 }
 
+/// Where the scripted engines' batches point: the service creates the folder,
+/// so it must be one of the test's own.
+const std::string& scriptedOutputFolder() {
+    static const test::TempDir folder;
+    return folder.path();
+}
+
 std::optional<BatchEvent> next(BatchJob& job) {
     return test::runUntilDone(job.events.next());
 }
@@ -100,14 +107,14 @@ TEST(BatchConversion, ANewItemStartsOnlyAfterAResultWasSentAndCompletedComesLast
     auto engine = std::make_shared<GatedEngine>();
     const auto items = itemsIn("/in", 3);
     engine->failing(items[0].url);
-    BatchJob job = BatchConversionService(engine, 2).run(items, settingsFor("/out"));
+    BatchJob job = BatchConversionService(engine, 2).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
     EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
     engine->open(items[1].url);
     const auto second = next(job);
     ASSERT_TRUE(second && second->kind() == BatchEvent::Kind::finished);
     EXPECT_EQ(second->id(), items[1].id);
-    EXPECT_EQ(second->result()->output, "/out/2.png");
+    EXPECT_EQ(second->result()->output, scriptedOutputFolder() + "/2.png");
     EXPECT_EQ(next(job), BatchEvent::started(items[2].id));
     engine->open(items[0].url);
     EXPECT_EQ(next(job), BatchEvent::failed(items[0].id, ConversionError::unreadableInput()));
@@ -121,7 +128,7 @@ TEST(BatchConversion, CancellingEndsRunningItemsAndReportsUnstartedOnesInListOrd
     auto engine = std::make_shared<GatedEngine>();
     const auto items = itemsIn("/in", 5);
     engine->pastLastCheck(items[1].url);
-    BatchJob job = BatchConversionService(engine, 2).run(items, settingsFor("/out"));
+    BatchJob job = BatchConversionService(engine, 2).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
     EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
     engine->waitEntered(items[0].url);
@@ -140,7 +147,7 @@ TEST(BatchConversion, CancellingEndsRunningItemsAndReportsUnstartedOnesInListOrd
 TEST(BatchConversion, AConsumerThatStopsListeningCancelsTheBatch) {
     auto engine = std::make_shared<GatedEngine>();
     const auto items = itemsIn("/in", 1);
-    std::optional<BatchJob> job = BatchConversionService(engine, 0).run(items, settingsFor("/out"));
+    std::optional<BatchJob> job = BatchConversionService(engine, 0).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(*job), BatchEvent::started(items[0].id));
     engine->waitEntered(items[0].url);
     job.reset();
@@ -152,7 +159,7 @@ TEST(BatchConversion, AConsumerThatStopsListeningCancelsTheBatch) {
 TEST(BatchConversion, AConcurrencyOfZeroConvertsStrictlyOneItemAtATime) {
     auto engine = std::make_shared<GatedEngine>();
     const auto items = itemsIn("/in", 2);
-    BatchJob job = BatchConversionService(engine, 0).run(items, settingsFor("/out"));
+    BatchJob job = BatchConversionService(engine, 0).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
     engine->open(items[1].url); // would finish at once if it had been started
     engine->open(items[0].url);
@@ -177,7 +184,7 @@ public:
 
 TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGoesOn) {
     const auto items = itemsIn("/in", 2);
-    BatchJob job = BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor("/out"));
+    BatchJob job = BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
     EXPECT_EQ(next(job), BatchEvent::failed(items[0].id, ConversionError::encodingFailed()));
     EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
@@ -186,7 +193,7 @@ TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGo
 }
 
 TEST(BatchConversion, AnEmptyListGivesExactlyOneCompletedEvent) {
-    BatchJob job = BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor("/out"));
+    BatchJob job = BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(summaryOf(next(job)), BatchSummary{});
     EXPECT_FALSE(next(job).has_value());
 }
