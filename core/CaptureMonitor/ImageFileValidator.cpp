@@ -5,6 +5,7 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,19 @@ std::optional<std::string> tail(const std::string& path, std::size_t count) {
     }
     ::close(fd);
     return out;
+}
+
+/// Whether the file begins with a TIFF or BigTIFF signature, in either byte order.
+bool startsLikeTiff(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[4] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (got != sizeof head) return false;
+    const std::string_view magic(head, sizeof head);
+    using namespace std::string_view_literals;
+    return magic == "II*\0"sv || magic == "MM\0*"sv || magic == "II+\0"sv || magic == "MM\0+"sv;
 }
 
 std::string stripLoaderVariant(std::string loader) {
@@ -116,9 +130,16 @@ ImageValidation validate(const std::string& path) {
     if (!VipsRuntime::ensureInitialized()) return ImageValidation::notAnImage();
 
     const auto loader = acceptedLoaderFor(path);
-    if (!loader) return ImageValidation::notAnImage();
+    // libvips recognises a TIFF only by reading its first directory, which
+    // writers put after the pixel data: a TIFF still being written is known by
+    // its signature alone.
+    if (!loader) return startsLikeTiff(path) ? ImageValidation::incomplete() : ImageValidation::notAnImage();
 
     // Header and type: libvips reads only the header until pixels are asked for.
+    // The file already starts like an image of an accepted format, so a header
+    // that cannot be read is most likely one not completely written yet (a
+    // TIFF's directory, for one, usually comes last): incomplete, to be polled
+    // again, never "not an image", which would give the file up for good.
     vips::VImage header;
     std::string typeIdentifier;
     try {
@@ -128,7 +149,7 @@ ImageValidation validate(const std::string& path) {
         typeIdentifier = *type;
     } catch (const vips::VError&) {
         vips_error_clear();
-        return ImageValidation::notAnImage();
+        return ImageValidation::incomplete();
     }
 
     const int width = header.width();

@@ -67,19 +67,36 @@ TEST(CaptureIntakeEvaluation, AGrowingFileIsAcceptedAtTheFirstPollThatSeesNoChan
 }
 
 TEST(CaptureIntakeEvaluation, AHalfWrittenImageThatPausesIsPolledAgainUntilComplete) {
-    IntakeHarness h;
-    EventLog events = h.start();
+    struct Case {
+        const char* name;
+        std::string image;
+        std::size_t firstPart;
+        const char* type;
+    };
     const std::string& png = smallPng();
-    const std::string path = h.write("halves.png", png.substr(0, png.size() / 2));
-    ASSERT_TRUE(h.waitSleeping(1));
-    h.poll(1); // stable but incomplete: poll again
-    h.poll(1);
-    EXPECT_EQ(events.size(), 0u);
-    append(path, png.substr(png.size() / 2));
-    h.poll(1); // changed
-    h.poll(0);
-    ASSERT_TRUE(events.waitFor(1));
-    EXPECT_EQ(events.events()[0].kind, Kind::accepted);
+    const std::string tiff = encodedImage(".tif", 40, 30);
+    const std::string webp = encodedImage(".webp", 40, 30);
+    const std::vector<Case> cases = {
+        {"PNG paused half-way", png, png.size() / 2, "public.png"},
+        {"PNG paused inside its header", png, 20, "public.png"},
+        {"TIFF paused half-way", tiff, tiff.size() / 2, "public.tiff"},
+        {"WebP paused half-way", webp, webp.size() / 2, "org.webmproject.webp"},
+    };
+    for (const auto& c : cases) {
+        IntakeHarness h;
+        EventLog events = h.start();
+        const std::string path = h.write("halves.img", c.image.substr(0, c.firstPart));
+        ASSERT_TRUE(h.waitSleeping(1)) << c.name;
+        h.poll(1); // stable but incomplete: poll again
+        h.poll(1);
+        EXPECT_EQ(events.size(), 0u) << c.name;
+        append(path, c.image.substr(c.firstPart));
+        h.poll(1); // changed
+        h.poll(0);
+        ASSERT_TRUE(events.waitFor(1)) << c.name;
+        EXPECT_EQ(events.events()[0].kind, Kind::accepted) << c.name;
+        EXPECT_EQ(events.events()[0].capture.typeIdentifier, c.type) << c.name;
+    }
 }
 
 struct GiveUpCase {

@@ -50,8 +50,16 @@ TEST(ImageFileValidator, VerdictTable) {
         {"JPEG cut mid-scan with an end marker appended", "d.jpg", jpeg.substr(0, jpeg.size() * 6 / 10) + "\xFF\xD9",
          ImageValidation::incomplete()},
         {"JPEG cut mid-scan", "e.jpg", jpeg.substr(0, jpeg.size() * 6 / 10), ImageValidation::incomplete()},
+        {"PNG cut inside its header", "e.png", png.substr(0, 30), ImageValidation::incomplete()},
+        {"PNG with only its signature", "f.png", png.substr(0, 8), ImageValidation::incomplete()},
+        {"JPEG cut before its frame header", "f.jpg", jpeg.substr(0, 20), ImageValidation::incomplete()},
         {"TIFF without an end marker test", "a.tif", tiff, ImageValidation::valid(W, H, "public.tiff")},
+        {"TIFF cut in half", "b.tif", tiff.substr(0, tiff.size() / 2), ImageValidation::incomplete()},
+        {"big-endian BigTIFF with only its signature", "c.tif", std::string("MM\0+\0\x08\0\0", 8),
+         ImageValidation::incomplete()},
+        {"three bytes of a TIFF signature", "d.tif", std::string("II*", 3), ImageValidation::notAnImage()},
         {"WebP", "a.webp", webp, ImageValidation::valid(W, H, "org.webmproject.webp")},
+        {"WebP cut in half", "b.webp", webp.substr(0, webp.size() / 2), ImageValidation::incomplete()},
         {"text named like an image", "notes.png", "just some text\n", ImageValidation::notAnImage()},
         {"SVG", "a.svg",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" "
@@ -118,6 +126,8 @@ TEST(ImageFileValidator, GifIsValid) {
     test::TempDir dir;
     EXPECT_EQ(ImageFileValidator::validate(dir.write("a.gif", gif)),
               ImageValidation::valid(W, H, "com.compuserve.gif"));
+    EXPECT_EQ(ImageFileValidator::validate(dir.write("half.gif", gif.substr(0, gif.size() / 2))),
+              ImageValidation::incomplete());
 }
 
 // A file polled again under the same name while it is being written must be
