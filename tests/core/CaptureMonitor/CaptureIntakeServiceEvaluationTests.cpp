@@ -1,12 +1,15 @@
 // One file's evaluation: polling until stable, validation, the duplicate test.
 #include "IntakeHarness.h"
 
+#include "CaptureMonitor/ImageFileValidator.h"
 #include "ImageFixtures.h"
 #include "support/AsyncTest.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tavrelo;
@@ -160,6 +163,83 @@ TEST(CaptureIntakeEvaluation, StableFilesAreJudgedByContent) {
         EXPECT_EQ(h.history.asked(), c.reason == IntakeRejection::notAnImage && c.kind == Kind::rejected ? 0 : 1)
             << c.name;
     }
+}
+
+// A verdict of "unreadable" waits like "incomplete": the file is polled again
+// until it reads, or given up as incomplete once the wait is over.
+TEST(CaptureIntakeEvaluation, AnUnreadableFileIsPolledAgainUntilTheDeadline) {
+    for (const bool readsLater : {true, false}) {
+        IntakeHarness h({350ms, 1s});
+        h.validator->script([readsLater](int call, const std::string& path) {
+            return readsLater && call == 3 ? ImageFileValidator::validate(path) : ImageValidation::unreadable();
+        });
+        EventLog events = h.start();
+        const std::string path = h.write("shot.png", smallPng());
+        ASSERT_TRUE(h.waitSleeping(1)) << readsLater;
+        h.poll(1); // 350 ms
+        h.poll(1); // 700 ms
+        EXPECT_EQ(events.size(), 0u) << readsLater;
+        h.poll(0); // 1050 ms
+        ASSERT_TRUE(events.waitFor(1)) << readsLater;
+        EXPECT_EQ(h.validator->calls(), 3) << readsLater;
+        if (readsLater)
+            EXPECT_EQ(events.events()[0].kind, Kind::accepted);
+        else
+            EXPECT_EQ(events.events()[0], IntakeEvent::rejected(path, IntakeRejection::incompleteOrCorrupt));
+    }
+}
+
+/// Gives the file another modification date, keeping its content.
+void touch(const std::string& path, int secondsLater) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += secondsLater;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A file that changes while it is being validated is polled again; only the
+// file as confirmed after validation is accepted.
+TEST(CaptureIntakeEvaluation, AFileChangedDuringValidationIsPolledAgain) {
+    IntakeHarness h;
+    h.validator->script([](int call, const std::string& path) {
+        if (call == 1) touch(path, 5);
+        return ImageFileValidator::validate(path);
+    });
+    EventLog events = h.start();
+    const std::string path = h.write("shot.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.poll(1); // stable and valid, but changed meanwhile
+    h.poll(1); // differs from the poll before: not stable
+    EXPECT_EQ(events.size(), 0u);
+    h.poll(0);
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(h.validator->calls(), 2);
+    ASSERT_EQ(events.events()[0].kind, Kind::accepted);
+    EXPECT_EQ(events.events()[0].capture.fingerprint, DirectoryScanner::snapshot(path)->fingerprint);
+    EXPECT_EQ(h.history.asked(), 1);
+}
+
+// The deadline is looked at only when a poll finds the file unsettled, not
+// when the file changed during a validation that found it valid.
+TEST(CaptureIntakeEvaluation, AChangeDuringValidationPastTheDeadlineIsNotTheEndOfTheWait) {
+    IntakeHarness h({350ms, 1s});
+    h.validator->script([](int call, const std::string& path) {
+        if (call < 3) return ImageValidation::incomplete();
+        touch(path, 5);
+        return ImageFileValidator::validate(path);
+    });
+    EventLog events = h.start();
+    const std::string path = h.write("shot.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.poll(1); // 350 ms
+    h.poll(1); // 700 ms
+    h.poll(1); // 1050 ms, past the deadline: valid, changed meanwhile, polled again
+    EXPECT_EQ(events.size(), 0u);
+    h.poll(0); // 1400 ms: not stable, and past the deadline
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.events()[0], IntakeEvent::rejected(path, IntakeRejection::incompleteOrCorrupt));
+    EXPECT_EQ(h.history.asked(), 0);
 }
 
 TEST(CaptureIntakeEvaluation, AFileRenamedDuringEvaluationIsReportedOnceUnderItsNewName) {

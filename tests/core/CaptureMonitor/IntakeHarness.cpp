@@ -1,5 +1,6 @@
 #include "IntakeHarness.h"
 
+#include "CaptureMonitor/ImageFileValidator.h"
 #include "ImageFixtures.h"
 #include "support/AsyncTest.h"
 
@@ -92,6 +93,29 @@ int FakeHistory::asked() const {
     return state_->asked;
 }
 
+// ScriptedValidator
+
+void ScriptedValidator::script(Script script) {
+    std::lock_guard lock(mutex_);
+    script_ = std::move(script);
+}
+
+ImageValidation ScriptedValidator::operator()(const std::string& path) {
+    Script script;
+    int call = 0;
+    {
+        std::lock_guard lock(mutex_);
+        call = ++calls_;
+        script = script_;
+    }
+    return script ? script(call, path) : ImageFileValidator::validate(path);
+}
+
+int ScriptedValidator::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
 // EventLog
 
 EventLog::EventLog(CaptureIntakeService::Events events) {
@@ -125,6 +149,7 @@ IntakeHarness::IntakeHarness(CaptureIntakeService::Configuration c) : configurat
     env.clock = clock;
     env.sleeper = std::make_shared<ManualSleeper>(*clock);
     env.snapshots = snapshots;
+    env.validate = [validator = validator](const std::string& path) { return (*validator)(path); };
     service =
         makeActor<CaptureIntakeService>(std::static_pointer_cast<FolderWatching>(watcher), c, history.isKnown(), env);
 }

@@ -9,6 +9,7 @@
 #include "support/ManualTime.h"
 #include "support/TempDir.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -55,6 +56,21 @@ private:
     };
     static QCoro::Task<bool> answer(std::shared_ptr<State> state, FileFingerprint f);
     std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+/// The image validator: the real one, unless the test scripts the verdicts.
+class ScriptedValidator {
+public:
+    using Script = std::function<ImageValidation(int call, const std::string& path)>;
+    /// `script` answers from now on; it is told which call this is (from 1).
+    void script(Script script);
+    ImageValidation operator()(const std::string& path);
+    int calls() const;
+
+private:
+    mutable std::mutex mutex_;
+    Script script_;
+    int calls_ = 0;
 };
 
 /// Collects a run's events on the test's thread.
@@ -115,6 +131,7 @@ struct IntakeHarness {
     std::shared_ptr<FakeFolderWatching> watcher = std::make_shared<FakeFolderWatching>();
     std::shared_ptr<FakeSnapshotSource> snapshots = std::make_shared<FakeSnapshotSource>();
     FakeHistory history;
+    std::shared_ptr<ScriptedValidator> validator = std::make_shared<ScriptedValidator>();
     std::shared_ptr<CaptureIntakeService> service;
 };
 
