@@ -112,6 +112,9 @@ TEST(CaptureIntakeStart, AFailedStartThrowsTheListingErrorAndLeavesTheServiceSto
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), DirectoryScanError::folderMissing);
     EXPECT_TRUE(running.waitForEnd()) << "the previous run was stopped";
+    // Watching began before the listing (which failed), so that no change
+    // between the two could go unnoticed; its stream was then dropped.
+    EXPECT_EQ(h.watcher->watchedFolders(), (std::vector<std::string>{h.dir.path(), h.dir.file("missing")}));
     EXPECT_TRUE(runUntil([&] { return h.watcher->openStreams() == 0; })) << "the new notice stream was dropped";
 
     // Stopped: a rescan does nothing.
