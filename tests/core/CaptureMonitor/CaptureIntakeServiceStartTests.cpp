@@ -22,7 +22,11 @@ TEST(CaptureIntakeStart, WithoutACatchUpDateEveryExistingFileIsIgnoredForTheWhol
     h.dir.write(".hidden.png", smallPng());
     LogCapture log;
     EventLog events = h.start();
-    EXPECT_TRUE(log.contains("capture", "Intake started; 3 existing files ignored, 0 to catch up"));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].category, "capture");
+    EXPECT_EQ(lines[0].level, QtInfoMsg);
+    EXPECT_EQ(lines[0].message, "Intake started; 3 existing files ignored, 0 to catch up");
     EXPECT_EQ(h.watcher->watchedFolders(), std::vector<std::string>{h.dir.path()});
 
     // Modified during the run: still never reported.
