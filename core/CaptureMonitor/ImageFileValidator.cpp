@@ -46,16 +46,6 @@ bool startsLikeTiff(const std::string& path) {
     return magic == "II*\0"sv || magic == "MM\0*"sv || magic == "II+\0"sv || magic == "MM\0+"sv;
 }
 
-std::string stripLoaderVariant(std::string loader) {
-    for (const std::string suffix : {"_source", "_buffer"}) {
-        if (loader.size() > suffix.size() && loader.ends_with(suffix)) {
-            loader.resize(loader.size() - suffix.size());
-            break;
-        }
-    }
-    return loader;
-}
-
 /// The first accepted loader that recognises the file. Only the accepted
 /// loaders look at it: libvips' own search (vips_foreign_find_load, also used by
 /// new_from_file and thumbnail) lets every installed loader sniff the file,
@@ -100,7 +90,7 @@ bool isAv1(const vips::VImage& image) {
 } // namespace
 
 std::optional<std::string> typeIdentifierForLoader(const std::string& loaderName, bool av1Compressed) {
-    const std::string loader = stripLoaderVariant(loaderName);
+    const std::string_view loader = VipsRuntime::fileLoaderOf(loaderName);
     if (!VipsRuntime::isAllowedLoader(loader)) return std::nullopt;
     if (loader == "pngload") return "public.png";
     if (loader == "jpegload") return "public.jpeg";

@@ -69,13 +69,18 @@ bool VipsRuntime::ensureInitialized() {
     return s.ready;
 }
 
-bool VipsRuntime::isAllowedLoader(std::string_view name) {
+std::string_view VipsRuntime::fileLoaderOf(std::string_view name) {
     for (std::string_view variant : {"_buffer", "_source"}) {
-        if (name.size() > variant.size() && name.substr(name.size() - variant.size()) == variant) {
+        if (name.size() > variant.size() && name.ends_with(variant)) {
             name.remove_suffix(variant.size());
             break;
         }
     }
+    return name;
+}
+
+bool VipsRuntime::isAllowedLoader(std::string_view nickname) {
+    const std::string_view name = fileLoaderOf(nickname);
     return std::any_of(kAcceptedLoaders.begin(), kAcceptedLoaders.end(),
                        [name](const AcceptedLoader& l) { return name == l.nickname; });
 }

@@ -29,6 +29,10 @@ public:
     /// with `vips_nickname_find`). Exact and case-sensitive.
     static bool isAllowedLoader(std::string_view loaderNickname);
 
+    /// The file loader a nickname belongs to: "pngload" for "pngload",
+    /// "pngload_buffer" and "pngload_source"; any other name unchanged.
+    static std::string_view fileLoaderOf(std::string_view loaderNickname);
+
     /// The accepted loaders' file nicknames, in a fixed order.
     static const std::vector<std::string>& allowedLoaders();
 
