@@ -149,9 +149,17 @@ TesseractEngine::~TesseractEngine() {
     api_->tess.End();
 }
 
+namespace {
+thread_local std::map<std::string, std::unique_ptr<TesseractEngine>> threadEngines;
+} // namespace
+
+void TesseractEngine::releaseThisThreadsEngines() {
+    threadEngines.clear();
+}
+
 Expected<TesseractEngine*, TextRecognitionError> TesseractEngine::forThisThread(const std::string& dataLanguages,
                                                                                 LanguageCorrection correction) {
-    thread_local std::map<std::string, std::unique_ptr<TesseractEngine>> engines;
+    auto& engines = threadEngines;
     const std::string key = dataLanguages + (correction == LanguageCorrection::on ? "|corrected" : "|literal");
     if (auto found = engines.find(key); found != engines.end()) return found->second.get();
 

@@ -59,9 +59,16 @@ public:
     TesseractEngine& operator=(const TesseractEngine&) = delete;
 
     /// The calling thread's engine for these data languages ("eng+spa") and
-    /// correction, loading it on first use. Lives until the thread ends.
+    /// correction, loading it on first use. Lives until the thread ends, or
+    /// until the thread releases its engines.
     static Expected<TesseractEngine*, TextRecognitionError> forThisThread(const std::string& dataLanguages,
                                                                           LanguageCorrection correction);
+
+    /// Ends the calling thread's engines now. Tesseract shares its word lists
+    /// between engines through a cache of its own that is destroyed with the
+    /// program; an engine ended after that leaks them, and a thread's own
+    /// clean-up may still run when a pool has already reported it finished.
+    static void releaseThisThreadsEngines();
 
     /// Reads the lines inside `area` (pixels of `image`, already clipped to it).
     /// Stops early with `cancelled` once `stop` is requested.

@@ -2,6 +2,7 @@
 
 #include "Async/ThreadPool.h"
 #include "Recognition/RecognitionLanguages.h"
+#include "Recognition/TesseractEngine.h"
 #include "Recognition/TextRecognizer.h"
 #include "Rendering/AnnotationRenderer.h"
 
@@ -9,6 +10,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace tavrelo::TextRecognizer {
 
@@ -37,11 +42,34 @@ QThreadPool& recognitionPool() {
         pool.setObjectName("app.tavrelo.Tavrelo.recognition");
         pool.setMaxThreadCount(std::min(poolThreads, std::max(1, QThread::idealThreadCount())));
         pool.setExpiryTimeout(-1);
-        // Each pool thread keeps a recognition engine until it exits. Joining
-        // the threads when the application object goes away ends those
-        // engines while the recogniser library's own caches still exist; left
-        // to static destruction, the caches could go first.
-        qAddPostRoutine([] { recognitionPool().waitForDone(); });
+        // Each pool thread keeps its recognition engines until it exits, but
+        // the library's shared caches go with the program's statics, and a
+        // joined pool thread may still be running its own clean-up. So when
+        // the application object goes, every pool thread ends its engines
+        // itself first: one task per thread, each held until all have started,
+        // so that no thread takes two.
+        qAddPostRoutine([] {
+            struct Arrivals {
+                std::mutex lock;
+                std::condition_variable changed;
+                int count = 0;
+            };
+            QThreadPool& threads = recognitionPool();
+            const int count = threads.maxThreadCount();
+            auto arrivals = std::make_shared<Arrivals>();
+            for (int i = 0; i < count; ++i)
+                threads.start([arrivals, count] {
+                    tavrelo::detail::TesseractEngine::releaseThisThreadsEngines();
+                    std::unique_lock hold(arrivals->lock);
+                    ++arrivals->count;
+                    arrivals->changed.notify_all();
+                    // Bounded, so that a thread that could not be started
+                    // never keeps the program from ending.
+                    arrivals->changed.wait_for(hold, std::chrono::seconds(2),
+                                               [&] { return arrivals->count >= count; });
+                });
+            threads.waitForDone();
+        });
         return true;
     }();
     (void)configured;
