@@ -13,7 +13,7 @@
 
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "CaptureMonitor/ImageFileValidator.h"
-#include "Platform/InotifyFolderWatcher.h"
+#include "Platform/FolderIntake.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,9 +65,7 @@ void BM_IntakeBurst(benchmark::State& state) {
             validations->fetch_add(1);
             return verdict;
         };
-        auto service = makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(200ms),
-                                                       CaptureIntakeService::Configuration{350ms, 20s},
-                                                       CaptureIntakeService::IsKnown(&nothingKnown), environment);
+        auto service = makeFolderIntake(CaptureIntakeService::IsKnown(&nothingKnown), environment);
         Burst burst;
         std::atomic<bool> started{false};
         std::stop_source stopConsumer;

@@ -18,7 +18,7 @@
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "CaptureMonitor/CapturePipeline.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/InotifyFolderWatcher.h"
+#include "Platform/FolderIntake.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +69,7 @@ void BM_PipelineBurstWithCopy(benchmark::State& state) {
         for (int i = 0; i < existing; ++i) writeAll(folder + "/old " + std::to_string(i) + ".png", "old", false);
 
         auto history = makeActor<JSONHistoryRepository>(root + "/history.json");
-        auto intake = makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(200ms),
-                                                      CaptureIntakeService::Configuration{350ms, 20s},
-                                                      CaptureIntakeService::IsKnown(knownFileCheck(history)));
+        auto intake = makeFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(history)));
         const CaptureRoutingSettings copy{OriginalHandling::copyToDestination, destination};
         auto settings = [copy]() -> QCoro::Task<CaptureRoutingSettings> {
             CaptureRoutingSettings answer = copy;

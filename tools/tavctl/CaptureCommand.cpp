@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "Interrupts.h"
 #include "Options.h"
+#include "RunPrinter.h"
 
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/CaptureIntakeService.h"
@@ -13,7 +14,7 @@
 #include "Foundation/Paths.h"
 #include "Persistence/AppStorageLocations.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/InotifyFolderWatcher.h"
+#include "Platform/FolderIntake.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +25,6 @@ namespace tavctl {
 namespace {
 
 using namespace tavrelo;
-using namespace std::chrono_literals;
 
 const char* const usage = "usage: tavctl capture --folder DIR [--dest DIR] --handling keep|copy|move --data DIR --json";
 
@@ -44,21 +44,6 @@ Json eventJson(const PipelineEvent& event) {
         Json operator()(const PipelineEvent::PermissionDenied&) const { return Json{{"event", "permissionDenied"}}; }
     };
     return std::visit(Writer{}, event.value());
-}
-
-/// Prints the run's events until the run ends; quits the application with 1
-/// when the start fails, with 0 when the run was stopped.
-QCoro::Task<void> printEvents(std::shared_ptr<CapturePipeline> pipeline, std::string folder) {
-    auto started = co_await pipeline->start(folder, std::nullopt);
-    if (!started) {
-        std::fprintf(stderr, "tavctl: cannot list %s: %s\n", folder.c_str(), directoryScanErrorName(started.error()));
-        QCoreApplication::exit(1);
-        co_return;
-    }
-    while (auto event = co_await started->next()) {
-        printJsonLine(eventJson(*event));
-    }
-    QCoreApplication::exit(0);
 }
 
 /// Ends the run as the application does when it quits: a capture being
@@ -102,17 +87,15 @@ int run(const Args& args) {
     if (!interrupts.listening()) return usageError("capture: no signal descriptor");
 
     auto history = makeActor<JSONHistoryRepository>(storage.historyIndexFile());
-    // The application's values: latency 0.2 s, stability 0.35 s, at most 20 s.
-    auto intake = makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(200ms),
-                                                  CaptureIntakeService::Configuration{350ms, 20s},
-                                                  CaptureIntakeService::IsKnown(knownFileCheck(history)));
+    auto intake = makeFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(history)));
     auto provider = [settings]() -> QCoro::Task<CaptureRoutingSettings> {
         CaptureRoutingSettings answer = settings; // co_return of an lvalue would move from the capture
         co_return answer;
     };
     pipeline = makeActor<CapturePipeline>(std::make_shared<ServiceCaptureIntake>(intake), FileRoutingService(), history,
                                           CapturePipeline::SettingsProvider(provider));
-    printEvents(pipeline, absolutePath(*options->value("folder")));
+    const std::string folder = absolutePath(*options->value("folder"));
+    printRun(pipeline->start(folder, std::nullopt), folder, &eventJson);
     return QCoreApplication::exec();
 }
 

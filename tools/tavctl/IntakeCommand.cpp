@@ -4,10 +4,11 @@
 // ever "already known".
 #include "Command.h"
 #include "Interrupts.h"
+#include "RunPrinter.h"
 
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "Foundation/Json.h"
-#include "Platform/InotifyFolderWatcher.h"
+#include "Platform/FolderIntake.h"
 
 #include <QCoreApplication>
 
@@ -18,7 +19,6 @@ namespace tavctl {
 namespace {
 
 using namespace tavrelo;
-using namespace std::chrono_literals;
 
 Json eventJson(const IntakeEvent& event) {
     Json out = Json::object();
@@ -49,20 +49,6 @@ QCoro::Task<bool> nothingKnown(FileFingerprint) {
     co_return false;
 }
 
-/// Prints the run's events; quits the application with 1 when the start fails.
-QCoro::Task<void> runIntake(std::shared_ptr<CaptureIntakeService> service, std::string folder,
-                            std::optional<Date> since) {
-    auto started = co_await service->start(folder, since);
-    if (!started) {
-        std::fprintf(stderr, "tavctl: cannot list %s: %s\n", folder.c_str(), directoryScanErrorName(started.error()));
-        QCoreApplication::exit(1);
-        co_return;
-    }
-    while (auto event = co_await started->next()) {
-        printJsonLine(eventJson(*event));
-    }
-}
-
 int run(const Args& args) {
     std::optional<std::string> folder;
     std::optional<Date> since;
@@ -86,11 +72,8 @@ int run(const Args& args) {
     Interrupts interrupts([] { QCoreApplication::exit(0); });
     if (!interrupts.listening()) return usageError("intake: no signal descriptor");
 
-    // The application's values: latency 0.2 s, stability 0.35 s, at most 20 s.
-    auto service = makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(200ms),
-                                                   CaptureIntakeService::Configuration{350ms, 20s},
-                                                   CaptureIntakeService::IsKnown(&nothingKnown));
-    runIntake(service, *folder, since);
+    auto service = makeFolderIntake(CaptureIntakeService::IsKnown(&nothingKnown));
+    printRun(service->start(*folder, since), *folder, &eventJson);
     return QCoreApplication::exec();
 }
 
