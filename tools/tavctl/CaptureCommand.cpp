@@ -46,12 +46,6 @@ Json eventJson(const PipelineEvent& event) {
     return std::visit(Writer{}, event.value());
 }
 
-/// Ends the run as the application does when it quits: a capture being
-/// handled is still recorded, and the stream ends.
-QCoro::Task<void> stopRun(std::shared_ptr<CapturePipeline> pipeline) {
-    co_await pipeline->stop();
-}
-
 std::optional<OriginalHandling> handlingNamed(const std::string& name) {
     if (name == "keep") return OriginalHandling::keepInPlace;
     if (name == "copy") return OriginalHandling::copyToDestination;

@@ -69,10 +69,14 @@ int run(const Args& args) {
     }
     if (!folder || !json) return usageError("intake --folder DIR [--catch-up-since SECONDS] --json");
 
-    Interrupts interrupts([] { QCoreApplication::exit(0); });
+    // Before any actor starts its thread: every thread must leave the signals to the descriptor.
+    std::shared_ptr<CaptureIntakeService> service;
+    Interrupts interrupts([&service] {
+        if (service) stopRun(service);
+    });
     if (!interrupts.listening()) return usageError("intake: no signal descriptor");
 
-    auto service = makeFolderIntake(CaptureIntakeService::IsKnown(&nothingKnown));
+    service = makeFolderIntake(CaptureIntakeService::IsKnown(&nothingKnown));
     printRun(service->start(*folder, since), *folder, &eventJson);
     return QCoreApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace tavctl {
@@ -29,6 +30,12 @@ QCoro::Task<void> printRun(QCoro::Task<tavrelo::Expected<Events, tavrelo::Direct
     }
     while (auto event = co_await started->next()) printJsonLine(toJson(*event));
     QCoreApplication::exit(0);
+}
+
+/// Ends a run as the application does when it quits: what is being handled
+/// is finished, then the stream ends, and with it `printRun`.
+template <class Service> QCoro::Task<void> stopRun(std::shared_ptr<Service> service) {
+    co_await service->stop();
 }
 
 } // namespace tavctl
