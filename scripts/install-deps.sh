@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   util-linux
+  dbus-daemon libglib2.0-bin xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,34 @@
+#pragma once
+// One line of text elided in the middle when it does not fit (paths keep both
+// ends); the full text is the tooltip only while it is elided.
+
+#include <QWidget>
+
+namespace tavrelo::app {
+
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    /// The text as shown at the current width.
+    QString shownText() const;
+    bool isElided() const { return shownText() != text_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshToolTip();
+    QString text_;
+};
+
+} // namespace tavrelo::app

@@ -1,0 +1,156 @@
+// tavui: renders a window or view of the application in a named state to a
+// PNG file, for looking at it.
+//
+//   tavui list
+//   tavui shot <target> [--appearance light|dark] [--fixture DIR] [--size WxH] [--screen] --out FILE
+//
+// Offscreen by default (QWidget::grab); --screen shows the window on the real
+// platform and grabs the whole screen (for placement under xvfb-run: no window
+// manager there, so no decorations, and translucent corners are black without
+// a compositor). Settings live in memory, the font is DejaVu Sans and
+// animations are off, so two runs give the same picture. Every shot is also
+// checked for texts that name the Mac.
+#include "Target.h"
+
+#include "Platform/MemoryDefaultsDomain.h"
+#include "UI/Appearance.h"
+#include "UI/Kit/Animations.h"
+#include "support/VisibleTexts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tavui {
+
+std::map<std::string, Target>& registry() {
+    static std::map<std::string, Target> targets;
+    return targets;
+}
+
+} // namespace tavui
+
+namespace {
+
+int usage(const char* message) {
+    if (message) std::fprintf(stderr, "tavui: %s\n", message);
+    std::fprintf(stderr,
+                 "usage: tavui list\n"
+                 "       tavui shot <target> [--appearance light|dark] [--fixture DIR] [--size WxH] [--screen] "
+                 "--out FILE\n");
+    return 2;
+}
+
+struct ShotArgs {
+    std::string target;
+    tavui::ShotContext context;
+    bool screen = false;
+    std::string out;
+};
+
+std::optional<ShotArgs> parseShot(const std::vector<std::string>& args) {
+    if (args.empty()) return std::nullopt;
+    ShotArgs shot;
+    shot.target = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--screen") {
+            shot.screen = true;
+        } else if (a == "--appearance" && hasValue) {
+            const std::string& v = args[++i];
+            if (v != "light" && v != "dark") return std::nullopt;
+            shot.context.scheme = v == "dark" ? tavrelo::app::ColorScheme::dark : tavrelo::app::ColorScheme::light;
+        } else if (a == "--fixture" && hasValue) {
+            shot.context.fixtureDir = QString::fromStdString(args[++i]);
+        } else if (a == "--size" && hasValue) {
+            int w = 0, h = 0;
+            if (std::sscanf(args[++i].c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return std::nullopt;
+            shot.context.size = QSize(w, h);
+        } else if (a == "--out" && hasValue) {
+            shot.out = args[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (shot.out.empty()) return std::nullopt;
+    return shot;
+}
+
+void settle(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (milliseconds > 0) QThread::msleep(10);
+    } while (timer.elapsed() < milliseconds);
+}
+
+int shot(const ShotArgs& args) {
+    const auto found = tavui::registry().find(args.target);
+    if (found == tavui::registry().end()) {
+        std::fprintf(stderr, "tavui: no target \"%s\" (see tavui list)\n", args.target.c_str());
+        return 2;
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(13.0 * 72.0 / QApplication::primaryScreen()->logicalDotsPerInchY());
+    QApplication::setFont(font);
+    tavrelo::app::Animations::setEnabled(false);
+    tavrelo::MemoryDefaultsDomain defaults;
+    tavrelo::app::Appearance appearance(defaults, nullptr);
+    appearance.apply(args.context.scheme == tavrelo::app::ColorScheme::dark ? tavrelo::app::AppAppearance::dark
+                                                                            : tavrelo::app::AppAppearance::light);
+
+    std::unique_ptr<QWidget> widget = found->second.build(args.context);
+    if (args.context.size)
+        widget->resize(*args.context.size);
+    else
+        widget->adjustSize();
+    widget->show();
+    settle(0);
+    if (found->second.prepare) found->second.prepare(*widget);
+    settle(args.screen ? 500 : 0);
+
+    const QStringList macTexts = tavrelo::test::visibleTextsNamingTheMac(widget.get());
+    for (const QString& text : macTexts) std::fprintf(stderr, "tavui: text names the Mac: %s\n", qPrintable(text));
+
+    const QImage image = args.screen ? QApplication::primaryScreen()->grabWindow(0).toImage()
+                                     : widget->grab().toImage();
+    if (!image.save(QString::fromStdString(args.out), "PNG")) {
+        std::fprintf(stderr, "tavui: could not write %s\n", args.out.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%d × %d)\n", args.out.c_str(), image.width(), image.height());
+    return macTexts.isEmpty() ? 0 : 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage(nullptr);
+    const bool screen = std::find(args.begin(), args.end(), "--screen") != args.end();
+    if (!screen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    if (args[0] == "list") {
+        for (const auto& [name, target] : tavui::registry())
+            std::printf("%-32s %s\n", name.c_str(), qPrintable(target.description));
+        return 0;
+    }
+    if (args[0] == "shot") {
+        const auto parsed = parseShot(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (!parsed) return usage("bad shot arguments");
+        return shot(*parsed);
+    }
+    return usage("unknown command");
+}
