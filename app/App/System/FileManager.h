@@ -1,0 +1,31 @@
+#pragma once
+// Shows a file in the file manager, selected: org.freedesktop.FileManager1's
+// ShowItems on the session bus, which every common file manager offers; where
+// none answers, the file's folder is opened instead.
+
+#include <QDBusConnection>
+#include <QObject>
+
+namespace tavrelo::app {
+
+class UrlOpener;
+
+class FileManager : public QObject {
+    Q_OBJECT
+public:
+    FileManager(UrlOpener& opener, const QDBusConnection& bus, QObject* parent = nullptr);
+    explicit FileManager(UrlOpener& opener, QObject* parent = nullptr);
+
+    /// Asks the file manager to show `path`; the fallback runs when the call fails.
+    void reveal(const QString& path);
+
+Q_SIGNALS:
+    /// The request was answered: by the file manager, or through the fallback.
+    void revealed(const QString& path, bool byFileManager);
+
+private:
+    UrlOpener& opener_;
+    QDBusConnection bus_;
+};
+
+} // namespace tavrelo::app

@@ -1,0 +1,78 @@
+#include "App/System/FileManager.h"
+#include "support/FakeUrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace tavrelo;
+using namespace tavrelo::app;
+
+// A stand-in file manager that records what it was asked to show.
+class FakeFileManager1 : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+    QString startupId = "unset";
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        shown << uris;
+        this->startupId = startupId;
+    }
+};
+
+namespace {
+
+TEST(FileManagerOnSessionBus, ShowItemsGetsTheFileUri) {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager");
+    ASSERT_TRUE(serviceBus.isConnected());
+    FakeFileManager1 service;
+    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/FileManager1", &service, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.FileManager1"));
+
+    test::FakeUrlOpener opener;
+    FileManager fileManager(opener);
+    QSignalSpy revealed(&fileManager, &FileManager::revealed);
+    fileManager.reveal("/home/alice/Pictures/shot one.png");
+    ASSERT_TRUE(revealed.wait(5000));
+    EXPECT_TRUE(revealed.at(0).at(1).toBool());
+    EXPECT_EQ(service.shown, QStringList{"file:///home/alice/Pictures/shot%20one.png"});
+    EXPECT_EQ(service.startupId, "");
+    EXPECT_TRUE(opener.opened.empty());
+
+    serviceBus.unregisterService("org.freedesktop.FileManager1");
+    QDBusConnection::disconnectFromBus("fake-file-manager");
+}
+
+TEST(FileManagerOnSessionBus, WithoutAFileManagerServiceTheParentFolderOpens) {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.FileManager1"));
+    test::FakeUrlOpener opener;
+    FileManager fileManager(opener);
+    QSignalSpy revealed(&fileManager, &FileManager::revealed);
+    fileManager.reveal("/home/alice/Pictures/shot.png");
+    ASSERT_TRUE(revealed.wait(15000));
+    EXPECT_FALSE(revealed.at(0).at(1).toBool());
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile("/home/alice/Pictures"));
+}
+
+TEST(FileManager, WithoutABusTheParentFolderOpensAtOnce) {
+    test::FakeUrlOpener opener;
+    FileManager fileManager(opener, QDBusConnection(QStringLiteral("not-connected")));
+    fileManager.reveal("/srv/shots/a.png");
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile("/srv/shots"));
+}
+
+} // namespace
+
+#include "FileManagerTests.moc"
