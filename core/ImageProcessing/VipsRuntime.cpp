@@ -41,7 +41,20 @@ RuntimeState& state() {
     return s;
 }
 
+/// libvips warns about what it meets in the files it reads ("unknown EXIF
+/// resolution unit" and the like). Those files come from outside and are judged
+/// by their callers; the warnings are kept for whoever debugs a conversion, not
+/// written to the terminal.
+void logLibvipsMessage(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+    qCDebug(Log::conversion(), "libvips: %s", message ? message : "");
+}
+
 void initialize(RuntimeState& s) {
+    // Before the start-up, which may warn already (a module that cannot load).
+    g_log_set_handler("VIPS",
+                      static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
+                                                  G_LOG_LEVEL_DEBUG),
+                      logLibvipsMessage, nullptr);
     if (VIPS_INIT("tavrelo") != 0) {
         qCCritical(Log::conversion(), "libvips could not start: %s", vips_error_buffer());
         vips_error_clear();

@@ -22,6 +22,10 @@ std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint
 /// camera make and a GPS latitude.
 std::string exifBlock(int orientation, int pixelWidth, int pixelHeight);
 
+/// An EXIF block ("Exif\0\0" first) with a resolution of 72 × 72 in `unit`
+/// (1 none, 2 inch, 3 centimetre; anything else is unknown to readers).
+std::string exifResolution(int unit);
+
 /// An APP13 payload holding one IPTC caption record.
 std::string iptcBlock(const std::string& caption);
 

@@ -1,11 +1,17 @@
 #include "ImageProcessing/VipsRuntime.h"
 
+#include "ImageProcessing/JpegSegments.h"
+#include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -107,6 +113,73 @@ TEST(VipsRuntime, ParallelPipelinesShareTheThreadsAndGiveThemBackWhenDone) {
         EXPECT_EQ(VipsRuntime::threadsPerPipeline(), VipsRuntime::threadShare(own, 2));
     }
     EXPECT_EQ(VipsRuntime::threadsPerPipeline(), own);
+}
+
+/// What the process writes to its standard error while this lives.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile()), saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        if (file_) ::dup2(::fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() {
+        restore();
+        if (file_) std::fclose(file_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    /// Ends the capture; what was written.
+    std::string take() {
+        restore();
+        std::string out;
+        if (!file_) return out;
+        std::rewind(file_);
+        char buffer[512];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) out.append(buffer, n);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_;
+};
+
+// libvips warns about a resolution unit it does not know while it reads a
+// JPEG's header; the warning reaches the conversion log at debug level and
+// nothing reaches the terminal.
+TEST(VipsRuntime, LibvipsWarningsGoToTheConversionLogAtDebugLevel) {
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    VipsBlob* blob = test::solid(8, 6, {200, 40, 40}).jpegsave_buffer();
+    size_t size = 0;
+    const auto* bytes = static_cast<const char*>(vips_blob_get(blob, &size));
+    const std::string plain(bytes, size);
+    vips_area_unref(VIPS_AREA(blob));
+    const std::string warning = "libvips: unknown EXIF resolution unit";
+
+    for (const int unit : {2, 7}) {
+        const auto tagged = jpeg::withMetadataSegments(plain, {test::exifResolution(unit), std::nullopt});
+        ASSERT_TRUE(tagged) << unit;
+        test::LogCapture log;
+        StderrCapture terminal;
+        const VImage header = VImage::new_from_buffer(tagged->data(), tagged->size(), "");
+        EXPECT_EQ(header.width(), 8) << unit;
+        const std::string written = terminal.take();
+
+        const auto lines = log.lines();
+        const bool logged = std::any_of(lines.begin(), lines.end(), [&](const test::LogLine& l) {
+            return l.category == "conversion" && l.level == QtDebugMsg && l.message == warning;
+        });
+        EXPECT_EQ(logged, unit == 7) << unit;
+        EXPECT_EQ(written.find("EXIF"), std::string::npos) << written;
+    }
 }
 
 } // namespace
