@@ -1,8 +1,10 @@
 #include "ImageProcessing/NativeImageEngine.h"
 
+#include "ImageProcessing/ImageFrames.h"
 #include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/VipsRuntime.h"
 
+#include "support/HostileImages.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -169,6 +171,21 @@ TEST_F(NativeImageEngineTest, FailureTable) {
         const auto result = engine().encode(c.source, c.opts);
         ASSERT_FALSE(result.hasValue()) << c.name;
         EXPECT_EQ(result.error(), c.error) << c.name << ": " << describe(result.error());
+    }
+}
+
+// Only the first frame is converted; a file with more frames than the limit
+// is refused before libvips walks them all.
+TEST_F(NativeImageEngineTest, AnimationsOverTheFrameLimitAreUnreadable) {
+    for (const auto& [name, bytes] : test::framesInEachFormat(3, 6, 5)) {
+        const auto first = engine().encode(dir.write(name, bytes), options(ImageFormat::png));
+        ASSERT_TRUE(first.hasValue()) << name;
+        EXPECT_EQ(first->pixelSize, (Size{6, 5})) << name;
+    }
+    for (const auto& [name, bytes] : test::framesInEachFormat(static_cast<int>(ImageFrames::maximumCount) + 1)) {
+        const auto result = engine().encode(dir.write(name, bytes), options(ImageFormat::png));
+        ASSERT_FALSE(result.hasValue()) << name;
+        EXPECT_EQ(result.error(), ConversionError::unreadableInput()) << name;
     }
 }
 

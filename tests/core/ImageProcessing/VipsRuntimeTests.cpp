@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tavrelo;
 using vips::VImage;
@@ -28,6 +32,38 @@ TEST(VipsRuntime, InitialisesOnceFromManyThreadsAtOnce) {
     for (auto& t : threads) t.join();
     for (int r : results) EXPECT_EQ(r, 1);
     EXPECT_EQ(vips_cache_get_max(), 0) << "the operation cache stays off";
+}
+
+// libvips loads every module in its folder while starting; only the HEIF
+// module is wanted, and HEIC stays readable and writable.
+TEST(VipsRuntime, StartsWithTheHeifModuleAlone) {
+    if (!std::getenv("TAVRELO_VIPS_FRESH_PROCESS")) {
+        // What starting loaded shows only in a process where VipsRuntime
+        // started libvips, before any other call: run this test in one.
+        const std::string command = "TAVRELO_VIPS_FRESH_PROCESS=1 /proc/" + std::to_string(::getpid()) +
+                                    "/exe --gtest_filter=VipsRuntime.StartsWithTheHeifModuleAlone";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return;
+    }
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    for (const char* op : {"heifload_source", "heifsave_buffer"})
+        EXPECT_NE(vips_type_find("VipsOperation", op), 0u) << op;
+    for (const char* op : {"magickload", "pdfload", "openslideload", "jxlload"})
+        EXPECT_EQ(vips_type_find("VipsOperation", op), 0u) << op;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        EXPECT_TRUE(line.find("vips-modules") == std::string::npos || line.find("vips-heif.so") != std::string::npos)
+            << line;
+
+    const VImage pixel = VImage::black(16, 8, VImage::option()->set("bands", 3)) + 100;
+    void* data = nullptr;
+    size_t size = 0;
+    pixel.cast(VIPS_FORMAT_UCHAR).write_to_buffer(".heic", &data, &size);
+    const VImage back = VImage::new_from_buffer(data, size, "");
+    EXPECT_EQ(back.width(), 16);
+    EXPECT_EQ(std::string(back.get_string("vips-loader")), "heifload_buffer");
+    g_free(data);
 }
 
 TEST(VipsRuntime, AllowedLoaderTable) {
