@@ -3,14 +3,12 @@
 #include "Foundation/Hash.h"
 #include "Foundation/Paths.h"
 #include "Foundation/Text.h"
+#include "ImageProcessing/ImageFileType.h"
 
 #include <QCollator>
-#include <QFileInfo>
-#include <QMimeDatabase>
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -126,30 +124,7 @@ private:
 } // namespace
 
 std::optional<std::string> BatchEnumerator::imageTypeIdentifier(const std::string& path) {
-    static const std::map<QString, std::string> identifiers = {
-        {"image/png", "public.png"},
-        {"image/jpeg", "public.jpeg"},
-        {"image/heic", "public.heic"},
-        {"image/heif", "public.heif"},
-        {"image/tiff", "public.tiff"},
-        {"image/gif", "com.compuserve.gif"},
-        {"image/webp", "org.webmproject.webp"},
-        {"image/bmp", "com.microsoft.bmp"},
-        {"image/svg+xml", "public.svg-image"},
-        {"image/avif", "public.avif"},
-    };
-    const QMimeDatabase db;
-    const QMimeType mime = db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
-    if (!mime.isValid() || mime.isDefault() || mime.inherits("application/pdf")) return std::nullopt;
-    auto isImage = [](const QString& name) { return name.startsWith("image/"); };
-    const QStringList ancestors = mime.allAncestors();
-    if (!isImage(mime.name()) && std::none_of(ancestors.begin(), ancestors.end(), isImage)) return std::nullopt;
-    // The MIME database files .heic under image/heif; the extension tells them apart.
-    if (mime.name() == "image/heif" &&
-        QFileInfo(QString::fromStdString(path)).suffix().compare("heic", Qt::CaseInsensitive) == 0)
-        return std::string("public.heic");
-    const auto known = identifiers.find(mime.name());
-    return known != identifiers.end() ? known->second : std::string("public.image");
+    return ImageFileType::ofName(path);
 }
 
 void BatchEnumerator::sortByPath(std::vector<BatchInputItem>& items) {

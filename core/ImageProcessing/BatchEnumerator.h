@@ -48,7 +48,9 @@ struct BatchEnumerator {
     static BatchEnumeration enumerate(const std::vector<std::string>& chosen, bool recursive, int limit);
 
     /// The content-type identifier of a file name by its extension, or nothing
-    /// when the name says no image (PDF, text, no extension, ...).
+    /// when the name says no image (PDF, text, no extension, ...):
+    /// ImageFileType::ofName. Image types the program does not read are
+    /// listed too; their conversion fails as an unsupported input format.
     static std::optional<std::string> imageTypeIdentifier(const std::string& path);
 
     /// Sorts stably by path as a file browser does: letter case ignored, runs

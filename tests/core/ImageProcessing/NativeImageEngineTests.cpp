@@ -23,6 +23,19 @@ ConversionOptions options(ImageFormat format, ResizeMode resize = ResizeMode::no
     return {format, 0.85, false, resize, false, metadata, RGBAColor{0, 0, 1, 1}, ""};
 }
 
+/// A 2 × 2 24-bit BMP, header and rows (each padded to 4 bytes) byte by byte.
+std::string bmp2x2() {
+    std::string out = "BM";
+    auto le32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    le32(54 + 16), le32(0), le32(54);                  // file size, reserved, pixel offset
+    le32(40), le32(2), le32(2), le32(1 | (24u << 16)); // header size, width, height, planes and bits
+    le32(0), le32(16), le32(2835), le32(2835), le32(0), le32(0);
+    for (int row = 0; row < 2; ++row) out += std::string("\x10\x20\x30\x10\x20\x30\0\0", 8);
+    return out;
+}
+
 class NativeImageEngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(VipsRuntime::ensureInitialized()); }
@@ -144,6 +157,10 @@ TEST_F(NativeImageEngineTest, FailureTable) {
     const std::string text = dir.write("text.png", "this is not an image");
     const std::string empty = dir.write("empty.png", "");
     const std::string ppm = dir.write("pixels.png", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+    const std::string bmp = dir.write("scan.bmp", bmp2x2());
+    const std::string svg =
+        dir.write("diagram.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"></svg>)");
+    const std::string namedPpm = dir.write("pixels.ppm", test::readFile(ppm));
     const std::string huge = test::pngDeclaring(dir.file("huge.png"), 20001, 15000);
     const std::string wide = test::pngDeclaring(dir.file("wide.png"), 16384, 1);
     struct Case {
@@ -161,6 +178,9 @@ TEST_F(NativeImageEngineTest, FailureTable) {
         {"empty", empty, options(ImageFormat::png), ConversionError::unreadableInput()},
         {"missing", dir.file("missing.png"), options(ImageFormat::png), ConversionError::unreadableInput()},
         {"refused loader", ppm, options(ImageFormat::png), ConversionError::unreadableInput()},
+        {"BMP", bmp, options(ImageFormat::png), ConversionError::unsupportedInputFormat()},
+        {"SVG", svg, options(ImageFormat::png), ConversionError::unsupportedInputFormat()},
+        {"PPM named as one", namedPpm, options(ImageFormat::png), ConversionError::unsupportedInputFormat()},
         {"header over the pixel limit", huge, options(ImageFormat::png), ConversionError::imageTooLarge()},
         {"target over the pixel limit", good, enlarged, ConversionError::imageTooLarge()},
         {"webp source too wide", wide, options(ImageFormat::webp),
@@ -172,6 +192,9 @@ TEST_F(NativeImageEngineTest, FailureTable) {
         ASSERT_FALSE(result.hasValue()) << c.name;
         EXPECT_EQ(result.error(), c.error) << c.name << ": " << describe(result.error());
     }
+    // The name speaks only for a file the loaders refused: a PNG named .bmp converts.
+    const std::string disguised = dir.write("disguised.bmp", test::readFile(good));
+    EXPECT_TRUE(engine().encode(disguised, options(ImageFormat::png)).hasValue());
 }
 
 TEST_F(NativeImageEngineTest, CancelledBeforeStartAndUnwritableDestinationsLeaveEverythingAsItWas) {
