@@ -1,6 +1,7 @@
 #include "ImageProcessing/BatchConversion.h"
 
 #include "Foundation/Paths.h"
+#include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/VipsRuntime.h"
 
 #include <algorithm>
@@ -142,7 +143,11 @@ std::optional<std::string> BatchConversionService::preferredDestination(const Ba
     // the name out of the chosen folder.
     if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos) return std::nullopt;
     const std::string stem = paths::splitExtension(paths::lastComponent(item.url)).first;
-    const std::string name = stem + suffix + "." + std::string(preferredFileExtension(settings.options.outputFormat));
+    // Room is kept for the writer's "-9999", so a numbered name cuts into
+    // neither the suffix nor the limit of 255 bytes.
+    const std::string name = AtomicFileWriter::fittedName(
+        stem, suffix + "." + std::string(preferredFileExtension(settings.options.outputFormat)),
+        AtomicFileWriter::numberingRoom);
     std::string folder;
     if (settings.output.kind == BatchOutputLocation::Kind::besideOriginals) {
         folder = paths::deletingLastComponent(item.url);

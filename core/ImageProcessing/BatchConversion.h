@@ -47,8 +47,10 @@ public:
     /// The output path an item should get before the writer's numbering:
     /// stem + suffix + "." + the format's extension, in the item's folder or
     /// the chosen one (plus the item's relative directory without "", "." and
-    /// ".." pieces when the structure is kept). Nothing when the suffix
-    /// contains "/" or NUL: the name must stay one component in that folder.
+    /// ".." pieces when the structure is kept). A stem too long for the name
+    /// to fit 255 bytes with the writer's numbering is shortened at a
+    /// character boundary. Nothing when the suffix contains "/" or NUL: the
+    /// name must stay one component in that folder.
     static std::optional<std::string> preferredDestination(const BatchInputItem& item, const BatchSettings& settings);
 
     /// Starts the batch in the background and returns at once. Items are

@@ -1,5 +1,7 @@
 #include "ImageProcessing/BatchConversion.h"
 
+#include "Foundation/Paths.h"
+#include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/NativeImageEngine.h"
 
 #include "support/AsyncTest.h"
@@ -205,6 +207,13 @@ TEST(BatchConversion, ConcurrencyTable) {
     EXPECT_EQ(BatchConversionService(std::make_shared<GatedEngine>(), -3).maximumConcurrency(), 1);
 }
 
+/// `count` times "界", three bytes each.
+std::string wideStem(int count) {
+    std::string stem;
+    for (int i = 0; i < count; ++i) stem += "界";
+    return stem;
+}
+
 TEST(BatchConversion, PreferredDestinationTable) {
     struct Case {
         std::string url, relativeDirectory;
@@ -223,6 +232,9 @@ TEST(BatchConversion, PreferredDestinationTable) {
         {"/in/a.png", "", settingsFor("/F", "a/b"), std::nullopt},
         {"/in/a.png", "", settingsFor("/F", std::string("x\0y", 3)), std::nullopt},
         {"/in/a.png", "", settingsFor("/F", ".."), "/F/a...png"},
+        // 300 bytes of stem: cut at a character, with room for the writer's "-9999".
+        {"/in/" + wideStem(100) + ".png", "", settingsFor("/F", "-s", false, ImageFormat::jpeg),
+         "/F/" + wideStem(81) + "-s.jpg"},
     };
     for (const auto& c : cases) {
         const BatchInputItem item{Uuid::random(), c.url, c.relativeDirectory, 0, "public.png"};
@@ -285,6 +297,21 @@ TEST(BatchConversion, RealConversionsNameOutputsWithoutEverReplacingAFile) {
     ASSERT_EQ(besideEvents[1].kind(), BatchEvent::Kind::finished);
     EXPECT_EQ(besideEvents[1].result()->output, dir.file("beside/b-1.png"));
     EXPECT_EQ(test::readFile(dir.file("beside/b.png")), original);
+
+    // A long name with a suffix would pass 255 bytes: its stem gives way, the
+    // suffix stays, and the writer's numbering still fits.
+    const std::string longName = wideStem(83) + ".png";
+    std::filesystem::create_directories(dir.file("long"));
+    test::solid(12, 8, {10, 20, 30}).pngsave(dir.file("long/" + longName).c_str());
+    for (int run = 0; run < 2; ++run) {
+        BatchJob longJob = service.run({item(("long/" + longName).c_str(), "")},
+                                       settingsFor(dir.file("long-out"), "-small", false, ImageFormat::jpeg));
+        const auto longEvents = drain(longJob);
+        ASSERT_EQ(longEvents[1].kind(), BatchEvent::Kind::finished)
+            << (longEvents[1].error() ? describe(*longEvents[1].error()) : "");
+        const std::string written = paths::lastComponent(longEvents[1].result()->output);
+        EXPECT_EQ(written, wideStem(80) + (run == 0 ? "-small.jpg" : "-small-1.jpg"));
+    }
 
     // A suffix that leaves the folder is refused and writes nothing anywhere.
     BatchJob escaping = service.run({item("beside/b.png", "")}, settingsFor(dir.file("esc"), "/../x"));
