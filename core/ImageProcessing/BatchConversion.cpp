@@ -56,6 +56,28 @@ BatchEvent convertItem(const Batch& batch, const BatchInputItem& item) {
     }
 }
 
+/// A batch's coordinating thread, joined by the first who waits for it. When
+/// its last handle goes unjoined it is let go: the batch, cancelled once its
+/// events are dropped, then ends on its own.
+class BatchThread {
+public:
+    explicit BatchThread(std::function<void()> body) : thread_(std::move(body)) {}
+    ~BatchThread() {
+        if (thread_.joinable()) thread_.detach();
+    }
+    BatchThread(const BatchThread&) = delete;
+    BatchThread& operator=(const BatchThread&) = delete;
+
+    void join() {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::thread thread_;
+};
+
 void count(BatchSummary& summary, const BatchEvent& event) {
     switch (event.kind()) {
     case BatchEvent::Kind::finished:
@@ -174,8 +196,8 @@ BatchJob BatchConversionService::run(std::vector<BatchInputItem> items, BatchSet
     std::stop_source stop = batch->stop;
     // A consumer that stops listening cancels the batch.
     sender.onTermination([stop]() mutable { stop.request_stop(); });
-    std::thread([batch] { coordinate(batch); }).detach();
-    return BatchJob{std::move(receiver), [stop]() mutable { stop.request_stop(); }};
+    auto thread = std::make_shared<BatchThread>([batch] { coordinate(batch); });
+    return BatchJob{std::move(receiver), [stop]() mutable { stop.request_stop(); }, [thread] { thread->join(); }};
 }
 
 } // namespace tavrelo

@@ -10,23 +10,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 using namespace tavrelo;
 
 namespace {
 
-/// An engine whose conversions wait until the test opens their gate. A
-/// conversion released after cancellation reports cancelled unless its item
-/// is marked as past its last check.
-class GatedEngine : public ImageProcessingEngine {
+/// The engines below script their conversions and read nothing real.
+class ScriptedEngine : public ImageProcessingEngine {
 public:
     std::set<ImageFormat> supportedInputFormats() const override { return {}; }
     std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+};
 
+/// An engine whose conversions wait until the test opens their gate. A
+/// conversion released after cancellation reports cancelled unless its item
+/// is marked as past its last check.
+class GatedEngine : public ScriptedEngine {
+public:
     Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
                                                         const std::string& destination,
                                                         std::stop_token stop) const override {
@@ -96,6 +102,12 @@ const std::string& scriptedOutputFolder() {
 
 std::optional<BatchEvent> next(BatchJob& job) {
     return test::runUntilDone(job.events.next());
+}
+
+std::vector<BatchEvent> drain(BatchJob& job) {
+    std::vector<BatchEvent> events;
+    while (auto e = next(job)) events.push_back(*e);
+    return events;
 }
 
 BatchSummary summaryOf(const std::optional<BatchEvent>& event) {
@@ -171,11 +183,82 @@ TEST(BatchConversion, AConcurrencyOfZeroConvertsStrictlyOneItemAtATime) {
     EXPECT_EQ(summaryOf(next(job)).succeeded, 2);
 }
 
-/// An engine that fails with something other than a conversion error.
-class ThrowingEngine : public ImageProcessingEngine {
+/// An engine whose conversions write through the atomic writer and stall in
+/// the middle, their temporary file on disk, until the batch is cancelled;
+/// then they take a little longer to end, as a real conversion does.
+class StallingEngine : public ScriptedEngine {
 public:
-    std::set<ImageFormat> supportedInputFormats() const override { return {}; }
-    std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+    Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
+                                                        const std::string& destination,
+                                                        std::stop_token stop) const override {
+        FileCalls calls = FileCalls::system();
+        calls.fsync = [this, stop, fsync = calls.fsync](int fd) {
+            std::unique_lock lock(mutex_);
+            stalled_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, stop, [] { return false; });
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return fsync(fd);
+        };
+        auto written = AtomicFileWriter::writeNew("bytes", destination, stop, calls);
+        std::lock_guard lock(mutex_);
+        returned_ = true;
+        if (!written)
+            return unexpected(written.error() == AtomicWriteError::cancelled
+                                  ? ConversionError::cancelled()
+                                  : ConversionError::destinationNotWritable());
+        return ConversionResult{source, *written, 10, 5, Size{1, 1}, {}};
+    }
+
+    void waitStalled() const {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stalled_; });
+    }
+    bool returned() const {
+        std::lock_guard lock(mutex_);
+        return returned_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable_any changed_;
+    mutable bool stalled_ = false, returned_ = false;
+};
+
+// The owner going away (the application quitting) cancels its running batch
+// and waits for its end: nothing of the batch is left running, and no
+// temporary file stays beside the user's images.
+TEST(BatchConversion, TheOwnerCancelsAndWaitsForTheEndOfARunningBatch) {
+    auto engine = std::make_shared<StallingEngine>();
+    const test::TempDir out;
+    const auto items = itemsIn("/in", 3);
+    BatchJob job = BatchConversionService(engine, 1).run(items, settingsFor(out.path()));
+    engine->waitStalled();
+    ASSERT_EQ(out.names().size(), 1u) << "the conversion's temporary file";
+
+    job.cancelAndWait();
+    EXPECT_TRUE(engine->returned());
+    EXPECT_EQ(out.names(), std::set<std::string>{}) << "no temporary file left, nothing written";
+    EXPECT_EQ(engine.use_count(), 1) << "the batch's thread let go of everything it held";
+    const std::vector<BatchEvent> events = drain(job);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[1], BatchEvent::cancelled(items[0].id));
+    EXPECT_EQ(summaryOf(events.back()), (BatchSummary{0, 0, 3, 0, 0, true, 0}));
+
+    job.cancelAndWait(); // an ended batch returns at once
+}
+
+TEST(BatchConversion, AJobWithoutActionsIgnoresCancelling) {
+    auto [sender, receiver] = AsyncChannel<BatchEvent>::make(Buffering::unbounded());
+    const BatchJob job{std::move(receiver), {}};
+    EXPECT_NO_THROW(job.cancel());
+    EXPECT_NO_THROW(job.cancelAndWait());
+}
+
+/// An engine that fails with something other than a conversion error.
+class ThrowingEngine : public ScriptedEngine {
+public:
     Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
                                                         const std::string& destination,
                                                         std::stop_token) const override {
@@ -186,7 +269,8 @@ public:
 
 TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGoesOn) {
     const auto items = itemsIn("/in", 2);
-    BatchJob job = BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor(scriptedOutputFolder()));
+    BatchJob job =
+        BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
     EXPECT_EQ(next(job), BatchEvent::failed(items[0].id, ConversionError::encodingFailed()));
     EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
@@ -195,7 +279,8 @@ TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGo
 }
 
 TEST(BatchConversion, AnEmptyListGivesExactlyOneCompletedEvent) {
-    BatchJob job = BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor(scriptedOutputFolder()));
+    BatchJob job =
+        BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(summaryOf(next(job)), BatchSummary{});
     EXPECT_FALSE(next(job).has_value());
 }
@@ -253,12 +338,6 @@ TEST(BatchConversion, OutputLocationJson) {
                             R"({"folder":1})", R"({"folder":{"_0":"https://example.org/"}})"})
         EXPECT_FALSE(decodeJsonText<BatchOutputLocation>(bad).hasValue()) << bad;
     EXPECT_EQ(decodeJsonText<BatchOutputLocation>("{}").error().description, kInvalidNumberOfKeys);
-}
-
-std::vector<BatchEvent> drain(BatchJob& job) {
-    std::vector<BatchEvent> events;
-    while (auto e = next(job)) events.push_back(*e);
-    return events;
 }
 
 TEST(BatchConversion, RealConversionsNameOutputsWithoutEverReplacingAFile) {
