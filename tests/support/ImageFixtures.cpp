@@ -117,6 +117,12 @@ std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint
     return path;
 }
 
+std::string pngWithTextChunk(const std::string& png, const std::string& keyword, const std::string& text) {
+    // The signature (8 bytes) and the IHDR chunk (25) come first; text may follow.
+    constexpr std::size_t afterHeader = 8 + 25;
+    return png.substr(0, afterHeader) + chunk("tEXt", keyword + '\0' + text) + png.substr(afterHeader);
+}
+
 std::string exifBlock(int orientation, int pixelWidth, int pixelHeight) {
     ExifData* data = newExifData();
     const ExifByteOrder order = exif_data_get_byte_order(data);
