@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev-tools libqt6opengl6-dev
   qcoro-qt6-dev
   nlohmann-json3-dev
-  libvips-dev libvips-tools libwebp-dev libexif-dev liblcms2-dev libimage-exiftool-perl
+  libvips-dev libvips-tools libwebp-dev libjpeg-dev libexif-dev liblcms2-dev libimage-exiftool-perl
   libtesseract-dev tesseract-ocr-eng tesseract-ocr
   libphonenumber-dev libicu-dev libprotobuf-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

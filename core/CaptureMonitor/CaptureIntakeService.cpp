@@ -1,7 +1,10 @@
 #include "CaptureMonitor/CaptureIntakeService.h"
 
+#include "Async/ThreadPool.h"
 #include "CaptureMonitor/ImageFileValidator.h"
 #include "Logging/Log.h"
+
+#include <QThread>
 
 #include <algorithm>
 
@@ -28,7 +31,14 @@ bool isStable(const FileSnapshot& previous, const FileSnapshot& current) {
 CaptureIntakeService::CaptureIntakeService(std::shared_ptr<FolderWatching> watcher, Configuration configuration,
                                            IsKnown isKnown, Environment environment)
     : Actor("capture-intake"), watcher_(std::move(watcher)), configuration_(configuration),
-      isKnown_(std::move(isKnown)), environment_(completed(std::move(environment))) {}
+      isKnown_(std::move(isKnown)), environment_(completed(std::move(environment))) {
+    validators_.setObjectName("app.tavrelo.Tavrelo.validation");
+    validators_.setMaxThreadCount(validationThreads());
+}
+
+int CaptureIntakeService::validationThreads() {
+    return std::max(2, QThread::idealThreadCount());
+}
 
 std::shared_ptr<CaptureIntakeService> CaptureIntakeService::strongSelf() {
     return std::static_pointer_cast<CaptureIntakeService>(shared_from_this());
@@ -184,7 +194,10 @@ QCoro::Task<void> CaptureIntakeService::evaluate(std::shared_ptr<CaptureIntakeSe
         }
 
         if (isStable(previous, *current)) {
-            const ImageValidation verdict = env.validate(current->path);
+            auto validation = [validate = env.validate, path = current->path] { return validate(path); };
+            const ImageValidation verdict = co_await runInThreadPool(std::move(validation), &self->validators_);
+            // Stopped or started anew while the file was decoded: the verdict is dropped.
+            if (self->generation_ != generation || stop.stop_requested()) co_return;
             if (verdict.kind == ImageValidation::Kind::notAnImage) {
                 self->settle(identity);
                 self->send(IntakeEvent::rejected(current->path, IntakeRejection::notAnImage));

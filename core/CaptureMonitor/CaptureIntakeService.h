@@ -12,7 +12,10 @@
 //
 // A serial actor. Every task and deferred step carries the run generation it
 // was started under and does nothing once it has changed: stopping only
-// shortens waits, correctness rests on the generation.
+// shortens waits, correctness rests on the generation. Validations run on a
+// small pool of the service's own and are awaited like the duplicate test, so
+// the files of a burst are decoded side by side while the service goes on
+// polling, listing and stopping.
 
 #include "Async/Actor.h"
 #include "Async/AsyncChannel.h"
@@ -25,6 +28,7 @@
 #include "Foundation/Expected.h"
 
 #include <QCoroTask>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cstdint>
@@ -57,11 +61,17 @@ public:
 
     /// Where time, files and verdicts come from; tests replace them.
     struct Environment {
-        std::shared_ptr<const ContinuousClock> clock;                ///< default: the boot-time clock
-        std::shared_ptr<Sleeper> sleeper;                            ///< default: Qt timers
-        std::shared_ptr<const SnapshotSource> snapshots;             ///< default: the file system
-        std::function<ImageValidation(const std::string&)> validate; ///< default: ImageFileValidator
+        std::shared_ptr<const ContinuousClock> clock;    ///< default: the boot-time clock
+        std::shared_ptr<Sleeper> sleeper;                ///< default: Qt timers
+        std::shared_ptr<const SnapshotSource> snapshots; ///< default: the file system
+        /// default: ImageFileValidator. Runs on the service's validation
+        /// threads, several files at a time.
+        std::function<ImageValidation(const std::string&)> validate;
     };
+
+    /// How many files are validated at the same time at most: one per core,
+    /// and at least two.
+    static int validationThreads();
 
     /// Starts a run on `folder` (stopping the current one first): the event
     /// stream of the new run, or the listing failure, after which the service
@@ -96,6 +106,9 @@ private:
     const Configuration configuration_;
     const IsKnown isKnown_;
     const Environment environment_;
+    /// Decoding a file to prove it whole takes tens of milliseconds; here it
+    /// keeps neither the service's thread nor the other files waiting.
+    QThreadPool validators_;
 
     // Touched only on the actor's thread.
     std::optional<std::string> folder_;

@@ -81,12 +81,18 @@ QCoro::Task<void> CapturePipeline::process(IntakeEvent event) {
     auto [record, warning] = co_await route(capture);
 
     auto saved = co_await history_->upsert(record);
-    if (!saved) qCCritical(Log::history(), "Could not save capture record");
+    const bool recordKept = saved.hasValue();
+    if (!recordKept) qCCritical(Log::history(), "Could not save capture record");
 
     // A moved capture's record names the copy in the destination; a kept or
-    // copied one names the accepted file, in the same standardised form.
+    // copied one names the accepted file, in the same standardised form. The
+    // original goes only once its record is kept: without the record, the
+    // file in the watched folder is the one trace of the capture left.
     if (record.original().path() != capture.path) {
-        if (auto removed = router_.removeOriginal(capture.path, capture.fingerprint); !removed) {
+        if (!recordKept) {
+            qCCritical(Log::capture(), "Moved capture: original kept because its record was not saved");
+            warning = RoutingWarning::originalNotRemoved;
+        } else if (auto removed = router_.removeOriginal(capture.path, capture.fingerprint); !removed) {
             qCCritical(Log::capture(), "Moved capture: original could not be removed");
             warning = RoutingWarning::originalNotRemoved;
         }

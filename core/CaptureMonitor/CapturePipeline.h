@@ -7,7 +7,9 @@
 // A serial actor. Events are handled strictly one after another in the
 // intake's order: the next is taken only after the previous capture was
 // routed, recorded and reported. A capture is reported even when its copy,
-// move or history write failed; such failures travel as a RoutingWarning.
+// move or history write failed; such failures travel as a RoutingWarning. The
+// original of a moved capture is removed only after its record was saved:
+// when the history write fails it stays, reported as originalNotRemoved.
 //
 // The event stream of a run ends with stop() or the next start(). Its buffer
 // is unbounded: the pipeline never waits for its reader and never drops an

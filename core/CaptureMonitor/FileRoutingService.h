@@ -85,7 +85,8 @@ public:
     Expected<std::string, RoutingError> copyVerified(const std::string& source, const std::string& destinationFolder,
                                                      std::optional<std::uint64_t> expectedFileNumber = {}) const;
 
-    /// The path tried at `attempt`: the name itself below 1, else stem-N.ext.
+    /// The path tried at `attempt`: the name itself below 1, else stem-N.ext,
+    /// the stem cut at a character boundary where the name would pass 255 bytes.
     static std::string candidateName(std::string_view fileName, int attempt, const std::string& folder);
 
     /// Removes the original of a moved capture when a fresh look still finds a

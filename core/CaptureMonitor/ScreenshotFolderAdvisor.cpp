@@ -12,15 +12,13 @@ static std::string normalisedPath(const std::string& path) {
 
 bool ScreenshotFolderAdvisor::isGeneric(const std::string& folder) const {
     const std::string candidate = normalisedPath(folder);
-    for (const char* sub : {"", "Desktop", "Documents", "Downloads"}) {
-        const std::string generic = *sub ? paths::appendComponent(homeDirectory_, sub) : homeDirectory_;
-        if (candidate == normalisedPath(generic)) return true;
-    }
+    for (const std::string* generic : {&folders_.home, &folders_.desktop, &folders_.documents, &folders_.downloads})
+        if (candidate == normalisedPath(*generic)) return true;
     return false;
 }
 
 std::string ScreenshotFolderAdvisor::suggestedFolder(const std::string& name) const {
-    return paths::standardizedPath(paths::appendComponent(paths::appendComponent(homeDirectory_, "Pictures"), name));
+    return paths::standardizedPath(paths::appendComponent(folders_.pictures, name));
 }
 
 std::string ScreenshotFolderAdvisor::recommendedFolder(const std::string& folder,

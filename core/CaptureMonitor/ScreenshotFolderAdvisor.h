@@ -1,6 +1,10 @@
 #pragma once
-// Tells whether a folder is one of the user's generic folders (home, Desktop,
-// Documents, Downloads) and proposes a dedicated folder under Pictures.
+// Tells whether a folder is one of the user's generic folders (home, the
+// desktop, documents or downloads folder) and proposes a dedicated folder in
+// the pictures folder. The folders are the user's own (see UserFolders), so a
+// localised desktop's "Schreibtisch" counts as the desktop.
+
+#include "Platform/UserFolders.h"
 
 #include <string>
 
@@ -8,19 +12,23 @@ namespace tavrelo {
 
 class ScreenshotFolderAdvisor {
 public:
-    explicit ScreenshotFolderAdvisor(std::string homeDirectory) : homeDirectory_(std::move(homeDirectory)) {}
+    explicit ScreenshotFolderAdvisor(UserFolders folders) : folders_(std::move(folders)) {}
+    /// The folders under `homeDirectory` by their usual names.
+    explicit ScreenshotFolderAdvisor(const std::string& homeDirectory)
+        : ScreenshotFolderAdvisor(UserFolders::underHome(homeDirectory)) {}
 
     /// Compared as exact text after standardising and resolving symbolic links;
     /// sub-folders of the generic folders are not generic.
     bool isGeneric(const std::string& folder) const;
-    /// home/Pictures/<name>, standardised (links not resolved).
+    /// <pictures>/<name>, standardised (links not resolved).
     std::string suggestedFolder(const std::string& name) const;
     std::string recommendedFolder(const std::string& folder, const std::string& suggestedName) const;
 
-    const std::string& homeDirectory() const { return homeDirectory_; }
+    const std::string& homeDirectory() const { return folders_.home; }
+    const UserFolders& folders() const { return folders_; }
 
 private:
-    std::string homeDirectory_;
+    UserFolders folders_;
 };
 
 } // namespace tavrelo

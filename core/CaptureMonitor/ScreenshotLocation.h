@@ -3,13 +3,16 @@
 // domain. Access goes through two small interfaces so that everything above
 // them also runs over an in-memory store.
 
+#include "CaptureMonitor/ScreenshotSettingsBackup.h"
 #include "Foundation/Expected.h"
 #include "Platform/DefaultsDomain.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace tavrelo {
 
@@ -75,6 +78,12 @@ public:
     virtual Expected<void, DefaultsWriteError> set(const std::optional<std::string>& value,
                                                    const std::string& key) = 0;
     virtual Expected<void, DefaultsWriteError> set(bool value, const std::string& key) = 0;
+    /// Keys with their new values, written in one go: a text or a Boolean is
+    /// stored, absent removes the key.
+    using Values = std::vector<std::pair<std::string, ScreenshotPreferenceValue>>;
+    /// Stores all the values at once, so that a reader, or a crash at any
+    /// moment, sees all of them or none; a failed write changes no key.
+    virtual Expected<void, DefaultsWriteError> setAll(const Values& values) = 0;
 };
 
 /// True only when the path exists and is a folder.

@@ -22,8 +22,8 @@ std::optional<SystemSettingChange::Setting> settingFromRawValue(const std::strin
 }
 
 ScreenshotSystemSettings::ScreenshotSystemSettings(ScreenshotPreferencesStoring& store, std::string homeDirectory,
-                                                   bool separateScreenshotLocation)
-    : store_(&store), resolver_(store, std::move(homeDirectory), std::nullopt, defaultDirectoryExists,
+                                                   std::string desktopDirectory, bool separateScreenshotLocation)
+    : store_(&store), resolver_(store, std::move(homeDirectory), std::move(desktopDirectory), defaultDirectoryExists,
                                 separateScreenshotLocation) {}
 
 const std::vector<std::string>& ScreenshotSystemSettings::managedKeys() {
@@ -40,13 +40,14 @@ ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::setShowsFloating
     return store_->set(shows, thumbnailKey);
 }
 
+ScreenshotPreferencesStoring::Values ScreenshotSystemSettings::screenshotValues(const std::string& folder) {
+    const auto path = ScreenshotPreferenceValue::string(paths::standardizedPath(folder));
+    const auto file = ScreenshotPreferenceValue::string("file");
+    return {{locationKey, path}, {screenshotLocationKey, path}, {targetKey, file}, {screenshotTargetKey, file}};
+}
+
 ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::saveScreenshots(const std::string& folder) {
-    const std::optional<std::string> path = paths::standardizedPath(folder);
-    const std::optional<std::string> file = "file";
-    for (const auto& [value, key] : {std::pair{&path, locationKey}, std::pair{&path, screenshotLocationKey},
-                                     std::pair{&file, targetKey}, std::pair{&file, screenshotTargetKey}})
-        if (auto written = store_->set(*value, key); !written) return written;
-    return {};
+    return store_->setAll(screenshotValues(folder));
 }
 
 ScreenshotPreferenceValue ScreenshotSystemSettings::currentValue(const std::string& key) const {
@@ -91,23 +92,19 @@ std::vector<SystemSettingChange> ScreenshotSystemSettings::plannedChanges(const 
 Expected<ScreenshotSettingsBackup, DefaultsWriteError> ScreenshotSystemSettings::apply(const std::string& folder,
                                                                                      bool instantEditor) {
     ScreenshotSettingsBackup before = backup();
-    if (auto saved = saveScreenshots(folder); !saved) return unexpected(saved.error());
-    if (auto written = store_->set(!instantEditor, thumbnailKey); !written) return unexpected(written.error());
+    auto values = screenshotValues(folder);
+    values.emplace_back(thumbnailKey, ScreenshotPreferenceValue::boolean(!instantEditor));
+    if (auto written = store_->setAll(values); !written) return unexpected(written.error());
     return before;
 }
 
 ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::restore(const ScreenshotSettingsBackup& backup) {
-    WriteResult first;
+    ScreenshotPreferencesStoring::Values values;
     for (const auto& key : managedKeys()) {
         auto it = backup.values.find(key);
-        const ScreenshotPreferenceValue value =
-            it != backup.values.end() ? it->second : ScreenshotPreferenceValue::absent();
-        std::optional<std::string> text; // absent removes the key
-        if (const std::string* s = value.stringValue()) text = *s;
-        WriteResult written = value.boolValue() ? store_->set(*value.boolValue(), key) : store_->set(text, key);
-        if (!written && first) first = std::move(written);
+        values.emplace_back(key, it != backup.values.end() ? it->second : ScreenshotPreferenceValue::absent());
     }
-    return first;
+    return store_->setAll(values);
 }
 
 } // namespace tavrelo

@@ -34,9 +34,12 @@ std::optional<SystemSettingChange::Setting> settingFromRawValue(const std::strin
 
 class ScreenshotSystemSettings {
 public:
-    ScreenshotSystemSettings(ScreenshotPreferencesStoring& store, std::string homeDirectory,
-                             bool separateScreenshotLocation =
-                                 ScreenshotLocationResolver::systemUsesSeparateScreenshotLocation());
+    /// The resolver of the current location reads the same store, with the
+    /// caller's home and desktop folders (the user's own desktop folder, which
+    /// a localised desktop does not call "Desktop": see UserFolders).
+    ScreenshotSystemSettings(
+        ScreenshotPreferencesStoring& store, std::string homeDirectory, std::string desktopDirectory,
+        bool separateScreenshotLocation = ScreenshotLocationResolver::systemUsesSeparateScreenshotLocation());
 
     /// Boolean: the floating thumbnail is shown; absent counts as true.
     static constexpr const char* thumbnailKey = screenshot_keys::thumbnail;
@@ -56,27 +59,26 @@ public:
     /// Absent counts as shown.
     bool showsFloatingThumbnail() const;
     WriteResult setShowsFloatingThumbnail(bool shows);
-    /// Writes the standardised path under both location keys and "file" under both
-    /// target keys, in that order; stops at the first write that fails.
+    /// Writes the standardised path under both location keys and "file" under
+    /// both target keys, in one write: all four change or none does.
     WriteResult saveScreenshots(const std::string& folder);
 
     ScreenshotSettingsBackup backup() const;
     /// Exactly three rows: location, target, thumbnail. Writes nothing.
     std::vector<SystemSettingChange> plannedChanges(const std::string& folder, bool instantEditor) const;
-    /// Writes all three settings and returns the backup taken before the first
-    /// write. Stops at the first write that fails: the keys written before it
-    /// keep their new values, so a caller that may need to undo them keeps a
-    /// backup() of its own from before the call (the application stores one first).
+    /// Writes all three settings (the four keys of saveScreenshots() and the
+    /// thumbnail) in one write, so they change together or not at all, and
+    /// returns the backup taken before it.
     Expected<ScreenshotSettingsBackup, DefaultsWriteError> apply(const std::string& folder, bool instantEditor);
-    /// Puts every managed key back as the backup holds it; missing or absent
-    /// entries remove the key. Every key is tried even after a failed write, so
-    /// as much as possible is put back; the first failure is returned.
+    /// Puts every managed key back as the backup holds it, in one write;
+    /// missing or absent entries remove the key. On failure no key changes.
     WriteResult restore(const ScreenshotSettingsBackup& backup);
 
     const ScreenshotLocationResolver& resolver() const { return resolver_; }
 
 private:
     ScreenshotPreferenceValue currentValue(const std::string& key) const;
+    static ScreenshotPreferencesStoring::Values screenshotValues(const std::string& folder);
 
     ScreenshotPreferencesStoring* store_;
     ScreenshotLocationResolver resolver_;

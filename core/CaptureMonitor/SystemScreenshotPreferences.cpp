@@ -57,4 +57,17 @@ Expected<void, DefaultsWriteError> SystemScreenshotPreferences::set(bool value, 
     return synchronizedAfter(defaults_->setValue(key, DefaultsValue::fromBool(value)));
 }
 
+Expected<void, DefaultsWriteError> SystemScreenshotPreferences::setAll(const Values& values) {
+    DefaultsDomain::Changes changes;
+    for (const auto& [key, value] : values) {
+        std::optional<DefaultsValue> stored;
+        if (const std::string* text = value.stringValue())
+            stored = DefaultsValue::fromString(*text);
+        else if (const bool* flag = value.boolValue())
+            stored = DefaultsValue::fromBool(*flag);
+        changes.emplace_back(key, std::move(stored));
+    }
+    return synchronizedAfter(defaults_->setValues(std::move(changes)));
+}
+
 } // namespace tavrelo

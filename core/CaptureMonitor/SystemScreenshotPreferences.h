@@ -40,6 +40,8 @@ public:
     /// An absent text removes the key.
     Expected<void, DefaultsWriteError> set(const std::optional<std::string>& value, const std::string& key) override;
     Expected<void, DefaultsWriteError> set(bool value, const std::string& key) override;
+    /// One write of the domain (DefaultsDomain::setValues).
+    Expected<void, DefaultsWriteError> setAll(const Values& values) override;
 
     const std::shared_ptr<DefaultsDomain>& defaults() const { return defaults_; }
 

@@ -3,6 +3,7 @@
 #include "Foundation/Paths.h"
 #include "Foundation/Uuid.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -41,13 +42,26 @@ std::string AtomicFileWriter::temporaryName() {
 std::string AtomicFileWriter::numberedName(std::string_view fileName, int n) {
     if (n == 0) return std::string(fileName);
     auto [stem, extension] = paths::splitExtension(fileName);
-    std::string name = stem + "-" + std::to_string(n);
-    if (!extension.empty()) name += "." + extension;
+    std::string tail = "-" + std::to_string(n);
+    if (!extension.empty()) tail += "." + extension;
+    return fittedName(stem, tail);
+}
+
+std::string AtomicFileWriter::fittedName(std::string_view stem, std::string_view tail, std::size_t room) {
+    const std::size_t limit = maximumNameBytes > room ? maximumNameBytes - room : 0;
+    std::size_t keep = limit > tail.size() ? std::min(stem.size(), limit - tail.size()) : 0;
+    // Never end inside a character: step back over its continuation bytes
+    // (10xxxxxx, at most three) to the byte that starts it, and leave that
+    // one out too.
+    if (keep < stem.size())
+        for (int back = 0; back < 3 && keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80; ++back)
+            --keep;
+    std::string name(stem.substr(0, keep));
+    name += tail;
     return name;
 }
 
-Expected<std::string, int> AtomicFileWriter::moveToFreeName(const std::string& from,
-                                                            const std::string& folder,
+Expected<std::string, int> AtomicFileWriter::moveToFreeName(const std::string& from, const std::string& folder,
                                                             std::string_view preferredName, int maximumNumber,
                                                             const FileCalls& calls) {
     for (int n = 0; n <= maximumNumber; ++n) {
@@ -59,8 +73,7 @@ Expected<std::string, int> AtomicFileWriter::moveToFreeName(const std::string& f
     return unexpected(EEXIST);
 }
 
-Expected<std::string, AtomicWriteError> AtomicFileWriter::writeNew(std::string_view bytes,
-                                                                   const std::string& preferred,
+Expected<std::string, AtomicWriteError> AtomicFileWriter::writeNew(std::string_view bytes, const std::string& preferred,
                                                                    std::stop_token cancellation,
                                                                    const FileCalls& calls) {
     std::string folder = paths::deletingLastComponent(preferred);

@@ -9,11 +9,14 @@
 //   listings skip them, as they skip every dot name);
 // - the first free name is the file's own name, else stem + "-" + n before the
 //   extension, n = 1 ... a writer's own maximum (9999 here, 999 for routed
-//   screenshots).
+//   screenshots);
+// - a name made here fits the file system's 255 bytes: a stem that is too long
+//   loses characters at its end, never part of a UTF-8 character.
 
 #include "Foundation/Expected.h"
 #include "ImageProcessing/TemporaryFile.h"
 
+#include <cstddef>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -28,6 +31,10 @@ enum class AtomicWriteError {
 struct AtomicFileWriter {
     /// Highest number writeNew() tries after the preferred name.
     static constexpr int maximumNumber = 9999;
+    /// The bytes writeNew()'s numbering may add to a name: "-9999".
+    static constexpr std::size_t numberingRoom = 5;
+    /// The most bytes one file name may have (NAME_MAX on the file systems here).
+    static constexpr std::size_t maximumNameBytes = 255;
 
     /// Writes `bytes` to a temporary file in the folder of `preferred` (mode 0666
     /// less the umask, as any file the user saves), fsyncs it, then renames it,
@@ -39,8 +46,7 @@ struct AtomicFileWriter {
     /// runs to its end. The folder is never created. Every failure removes the
     /// temporary file. Thread-safe; parallel writers aiming at one name end under
     /// different names.
-    static Expected<std::string, AtomicWriteError> writeNew(std::string_view bytes,
-                                                            const std::string& preferred,
+    static Expected<std::string, AtomicWriteError> writeNew(std::string_view bytes, const std::string& preferred,
                                                             std::stop_token cancellation = {},
                                                             const FileCalls& calls = FileCalls::system());
 
@@ -52,8 +58,15 @@ struct AtomicFileWriter {
 
     /// Candidate n of a file name: n = 0 the name itself; otherwise stem + "-" + n,
     /// then "." + extension when there is one (paths::splitExtension: a.tar.gz gives
-    /// a.tar-1.gz, notes gives notes-1, .hidden gives .hidden-1, a. gives a.-1).
+    /// a.tar-1.gz, notes gives notes-1, .hidden gives .hidden-1, a. gives a.-1),
+    /// the stem shortened as fittedName() does when the whole would not fit.
     static std::string numberedName(std::string_view fileName, int n);
+
+    /// `stem` + `tail`, the stem cut back at a UTF-8 character boundary as far
+    /// as needed for the whole to fit maximumNameBytes less `room` (bytes kept
+    /// free for a number added later). A tail too long by itself gives the
+    /// bare tail.
+    static std::string fittedName(std::string_view stem, std::string_view tail, std::size_t room = 0);
 
     /// Renames the file at `from` into `folder` under the first name of
     /// numberedName(preferredName, 0 ... maximumNumber) that does not exist, with an

@@ -1,6 +1,7 @@
 #include "ImageProcessing/BatchConversion.h"
 
 #include "Foundation/Paths.h"
+#include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/VipsRuntime.h"
 
 #include <algorithm>
@@ -54,6 +55,28 @@ BatchEvent convertItem(const Batch& batch, const BatchInputItem& item) {
         return BatchEvent::failed(item.id, ConversionError::encodingFailed());
     }
 }
+
+/// A batch's coordinating thread, joined by the first who waits for it. When
+/// its last handle goes unjoined it is let go: the batch, cancelled once its
+/// events are dropped, then ends on its own.
+class BatchThread {
+public:
+    explicit BatchThread(std::function<void()> body) : thread_(std::move(body)) {}
+    ~BatchThread() {
+        if (thread_.joinable()) thread_.detach();
+    }
+    BatchThread(const BatchThread&) = delete;
+    BatchThread& operator=(const BatchThread&) = delete;
+
+    void join() {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::thread thread_;
+};
 
 void count(BatchSummary& summary, const BatchEvent& event) {
     switch (event.kind()) {
@@ -142,7 +165,11 @@ std::optional<std::string> BatchConversionService::preferredDestination(const Ba
     // the name out of the chosen folder.
     if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos) return std::nullopt;
     const std::string stem = paths::splitExtension(paths::lastComponent(item.url)).first;
-    const std::string name = stem + suffix + "." + std::string(preferredFileExtension(settings.options.outputFormat));
+    // Room is kept for the writer's "-9999", so a numbered name cuts into
+    // neither the suffix nor the limit of 255 bytes.
+    const std::string name = AtomicFileWriter::fittedName(
+        stem, suffix + "." + std::string(preferredFileExtension(settings.options.outputFormat)),
+        AtomicFileWriter::numberingRoom);
     std::string folder;
     if (settings.output.kind == BatchOutputLocation::Kind::besideOriginals) {
         folder = paths::deletingLastComponent(item.url);
@@ -169,8 +196,8 @@ BatchJob BatchConversionService::run(std::vector<BatchInputItem> items, BatchSet
     std::stop_source stop = batch->stop;
     // A consumer that stops listening cancels the batch.
     sender.onTermination([stop]() mutable { stop.request_stop(); });
-    std::thread([batch] { coordinate(batch); }).detach();
-    return BatchJob{std::move(receiver), [stop]() mutable { stop.request_stop(); }};
+    auto thread = std::make_shared<BatchThread>([batch] { coordinate(batch); });
+    return BatchJob{std::move(receiver), [stop]() mutable { stop.request_stop(); }, [thread] { thread->join(); }};
 }
 
 } // namespace tavrelo

@@ -3,14 +3,12 @@
 #include "Foundation/Hash.h"
 #include "Foundation/Paths.h"
 #include "Foundation/Text.h"
+#include "ImageProcessing/ImageFileType.h"
 
 #include <QCollator>
-#include <QFileInfo>
-#include <QMimeDatabase>
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -51,24 +49,29 @@ private:
         while (asChosen.size() > 1 && asChosen.back() == '/') asChosen.pop_back();
         const std::string name = paths::lastComponent(asChosen);
         const std::string canonical = paths::resolvingSymlinks(paths::standardizedPath(chosen));
+        return listing(chosen, name, canonical);
+    }
+
+    /// One folder's entries, and with `recursive_` each sub-folder's right
+    /// after its own entry, as a depth-first walk meets them. A folder that
+    /// cannot be opened or read to its end leaves the result incomplete: it
+    /// is marked truncated, so the list is never taken for all there is, and
+    /// the walk goes on with the rest.
+    bool listing(const std::string& folder, const std::string& name, const std::string& canonical) {
         std::error_code ec;
-        if (recursive_) {
-            fs::recursive_directory_iterator it(chosen, fs::directory_options::skip_permission_denied, ec);
-            for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                // Hidden folders are not entered and hidden files not listed.
-                if (paths::isDotName(it->path().filename().string())) {
-                    it.disable_recursion_pending();
-                    continue;
-                }
-                if (!element(it->path().string(), name, canonical)) return false;
-            }
-        } else {
-            fs::directory_iterator it(chosen, fs::directory_options::skip_permission_denied, ec);
-            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-                if (paths::isDotName(it->path().filename().string())) continue;
-                if (!element(it->path().string(), name, canonical)) return false;
-            }
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string entry = it->path().string();
+            // Hidden folders are not entered and hidden files not listed.
+            if (paths::isDotName(it->path().filename().string())) continue;
+            if (!element(entry, name, canonical)) return false;
+            std::error_code typeError;
+            // A link to a folder met inside the walk is not entered.
+            if (recursive_ && it->symlink_status(typeError).type() == fs::file_type::directory &&
+                !listing(entry, name, canonical))
+                return false;
         }
+        if (ec) out_.truncated = true;
         return true;
     }
 
@@ -121,30 +124,7 @@ private:
 } // namespace
 
 std::optional<std::string> BatchEnumerator::imageTypeIdentifier(const std::string& path) {
-    static const std::map<QString, std::string> identifiers = {
-        {"image/png", "public.png"},
-        {"image/jpeg", "public.jpeg"},
-        {"image/heic", "public.heic"},
-        {"image/heif", "public.heif"},
-        {"image/tiff", "public.tiff"},
-        {"image/gif", "com.compuserve.gif"},
-        {"image/webp", "org.webmproject.webp"},
-        {"image/bmp", "com.microsoft.bmp"},
-        {"image/svg+xml", "public.svg-image"},
-        {"image/avif", "public.avif"},
-    };
-    const QMimeDatabase db;
-    const QMimeType mime = db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
-    if (!mime.isValid() || mime.isDefault() || mime.inherits("application/pdf")) return std::nullopt;
-    auto isImage = [](const QString& name) { return name.startsWith("image/"); };
-    const QStringList ancestors = mime.allAncestors();
-    if (!isImage(mime.name()) && std::none_of(ancestors.begin(), ancestors.end(), isImage)) return std::nullopt;
-    // The MIME database files .heic under image/heif; the extension tells them apart.
-    if (mime.name() == "image/heif" &&
-        QFileInfo(QString::fromStdString(path)).suffix().compare("heic", Qt::CaseInsensitive) == 0)
-        return std::string("public.heic");
-    const auto known = identifiers.find(mime.name());
-    return known != identifiers.end() ? known->second : std::string("public.image");
+    return ImageFileType::ofName(path);
 }
 
 void BatchEnumerator::sortByPath(std::vector<BatchInputItem>& items) {

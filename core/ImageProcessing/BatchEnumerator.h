@@ -27,8 +27,10 @@ std::size_t hashValue(const BatchInputItem& item);
 
 struct BatchEnumeration {
     std::vector<BatchInputItem> items;
-    int skippedCount = 0;   ///< files looked at and refused as not images
-    bool truncated = false; ///< the walk stopped at the limit
+    int skippedCount = 0; ///< files looked at and refused as not images
+    /// The walk stopped at the limit, or a folder met could not be read to its
+    /// end: either way the items are not all there is.
+    bool truncated = false;
 
     friend bool operator==(const BatchEnumeration&, const BatchEnumeration&) = default;
 };
@@ -36,7 +38,8 @@ struct BatchEnumeration {
 struct BatchEnumerator {
     static constexpr int defaultLimit = 10000;
 
-    /// Never fails: what cannot be read is left out. `limit` is tested before
+    /// Never fails: what cannot be read is left out, and a folder that cannot
+    /// be listed in full marks the result truncated. `limit` is tested before
     /// each candidate, so any candidate met once `limit` items are taken sets
     /// `truncated` and ends the walk. Two paths count as one file when they
     /// reach the same file (device and inode of the resolved target), never by
@@ -45,7 +48,9 @@ struct BatchEnumerator {
     static BatchEnumeration enumerate(const std::vector<std::string>& chosen, bool recursive, int limit);
 
     /// The content-type identifier of a file name by its extension, or nothing
-    /// when the name says no image (PDF, text, no extension, ...).
+    /// when the name says no image (PDF, text, no extension, ...):
+    /// ImageFileType::ofName. Image types the program does not read are
+    /// listed too; their conversion fails as an unsupported input format.
     static std::optional<std::string> imageTypeIdentifier(const std::string& path);
 
     /// Sorts stably by path as a file browser does: letter case ignored, runs

@@ -12,7 +12,7 @@ public:
         unsupportedOutputFormat,     ///< payload: the format
         dimensionsExceedFormatLimit, ///< payload: the format
         unreadableInput,
-        unsupportedInputFormat, ///< reserved; nothing raises it
+        unsupportedInputFormat, ///< an image format the program does not read (BMP, SVG, ...)
         encodingFailed,
         destinationNotWritable,
         imageTooLarge,

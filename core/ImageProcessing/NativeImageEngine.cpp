@@ -3,6 +3,7 @@
 #include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/ColorProfile.h"
 #include "ImageProcessing/ExifEditing.h"
+#include "ImageProcessing/ImageFileType.h"
 #include "ImageProcessing/IptcBlocks.h"
 #include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/VipsEncoding.h"
@@ -31,6 +32,15 @@ struct SourceHeader {
     std::optional<std::string> iptc;
 };
 
+/// Why the loaders refused a file: its name says an image format they never
+/// read (BMP, SVG, ...), or it is no readable image. The name decides only
+/// after a refusal, so a readable image under a wrong extension converts.
+ConversionError refusal(const std::string& path) {
+    const auto type = ImageFileType::ofName(path);
+    return type && !ImageFileType::isReadable(*type) ? ConversionError::unsupportedInputFormat()
+                                                     : ConversionError::unreadableInput();
+}
+
 Expected<SourceHeader, ConversionError> readHeader(const std::string& path) {
     try {
         const VImage image = openImageHeader(path);
@@ -45,7 +55,7 @@ Expected<SourceHeader, ConversionError> readHeader(const std::string& path) {
         return h;
     } catch (const vips::VError&) {
         vips_error_clear();
-        return unexpected(ConversionError::unreadableInput());
+        return unexpected(refusal(path));
     }
 }
 

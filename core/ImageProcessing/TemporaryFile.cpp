@@ -30,9 +30,8 @@ const FileCalls& FileCalls::system() {
         [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); },
         [](int fd) { return ::fsync(fd); },
         [](int fd) { return ::close(fd); },
-        [](const char* from, const char* to) {
-            return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-        },
+        [](const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); },
+        [](int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); },
     };
     return calls;
 }

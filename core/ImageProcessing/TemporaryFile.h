@@ -27,9 +27,10 @@ struct FileWriteError {
     friend bool operator==(const FileWriteError&, const FileWriteError&) = default;
 };
 
-/// The system calls a write goes through. Tests replace single calls to provoke
-/// what a full or remote volume does (short writes, EINTR, failing fsync or
-/// close) and to let another file appear at a name just before it is taken.
+/// The system calls a write (or a store's read) goes through. Tests replace
+/// single calls to provoke what a full or failing volume does (short writes,
+/// EINTR, failing fsync or close, EIO on read) and to let another file appear
+/// at a name just before it is taken.
 /// Each behaves like the system call of the same name: -1 and errno on failure.
 struct FileCalls {
     std::function<ssize_t(int fd, const void* bytes, size_t count)> write;
@@ -37,6 +38,8 @@ struct FileCalls {
     std::function<int(int fd)> close;
     /// renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE)
     std::function<int(const char* from, const char* to)> renameExclusive;
+    /// read(), for the stores that read a whole file back (history, settings).
+    std::function<ssize_t(int fd, void* buffer, size_t count)> read;
 
     /// The real calls.
     static const FileCalls& system();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace tavrelo {
@@ -42,8 +43,14 @@ std::string vipsSaveToBuffer(const VImage& image, ImageFormat format, std::optio
 
 VImage withoutSourceMetadata(const VImage& image) {
     VImage copy = image.copy();
-    for (const char* field : {VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME})
-        if (copy.get_typeof(field) != 0) copy.remove(field);
+    // Every field but the profile: a list of known names would let through
+    // whatever a loader adds (PNG text chunks hold window titles and file
+    // paths), and the EXIF tags libvips keeps one by one would be written
+    // back by a saver into a fresh EXIF block. The header (size, bands,
+    // resolution, interpretation) is no field of the list and stays.
+    std::unique_ptr<gchar*, void (*)(gchar**)> fields(vips_image_get_fields(copy.get_image()), g_strfreev);
+    for (gchar** field = fields.get(); field && *field; ++field)
+        if (std::strcmp(*field, VIPS_META_ICC_NAME) != 0) vips_image_remove(copy.get_image(), *field);
     return copy;
 }
 

@@ -24,14 +24,16 @@ int vipsQuality(double quality);
 /// the image included). Throws vips::VError.
 std::string vipsSaveToBuffer(const vips::VImage& image, ImageFormat format, std::optional<int> quality);
 
-/// Encodes with no source metadata: the EXIF, XMP and IPTC fields are removed
-/// first, and the EXIF block libvips' JPEG saver writes on its own is taken
-/// out again; the colour profile stays. `quality` (1...100) applies to the
+/// Encodes with no source metadata: every metadata field but the colour
+/// profile is removed first (withoutSourceMetadata), and the EXIF block
+/// libvips' JPEG saver writes on its own is taken out again. `quality` (1...100) applies to the
 /// formats that take one. Every libvips failure is `encodingFailed`.
 Expected<std::string, ConversionError> encodeWithVips(const vips::VImage& image, ImageFormat format,
                                                       std::optional<int> quality);
 
-/// The image with its EXIF, XMP and IPTC fields removed (ICC kept).
+/// The image with every metadata field removed but its colour profile: EXIF,
+/// XMP and IPTC blocks, the single EXIF tags, PNG text chunks and whatever
+/// else its loader recorded. Pixels and header stay.
 vips::VImage withoutSourceMetadata(const vips::VImage& image);
 
 } // namespace tavrelo

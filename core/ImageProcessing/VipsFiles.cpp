@@ -1,10 +1,17 @@
 #include "ImageProcessing/VipsFiles.h"
 
+#include "ImageProcessing/ImageFrames.h"
 #include "ImageProcessing/VipsRuntime.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrelo {
 
@@ -16,25 +23,118 @@ void requireRuntime() {
     if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
 }
 
-void requireAcceptedLoader(const VImage& image) {
-    if (image.get_typeof("vips-loader") == 0 || !VipsRuntime::isAllowedLoader(image.get_string("vips-loader")))
-        throw vips::VError("not an accepted image format");
+/// The file opened and its loader checked, or the reason as a VError.
+std::pair<ImageFile, std::string> openDecodable(const std::string& path) {
+    requireRuntime();
+    auto file = ImageFile::open(path);
+    if (!file) throw vips::VError(file.error().describe());
+    auto loader = file->decodableLoader();
+    if (!loader) throw vips::VError(loader.error().describe());
+    return {std::move(*file), std::move(*loader)};
 }
 
 } // namespace
 
-VImage openImageFile(const std::string& path, VipsAccess access) {
-    requireRuntime();
-    const vips::VSource source = vips::VSource::new_from_file(path.c_str());
-    // The loader is chosen here and called by name: libvips' own
-    // open-by-source helper loses its options when the file is no image.
-    const char* loader = vips_foreign_find_load_source(source.get_source());
-    const char* nickname = loader ? vips_nickname_find(g_type_from_name(loader)) : nullptr;
-    if (!nickname || !VipsRuntime::isAllowedLoader(nickname)) throw vips::VError("not an accepted image format");
+std::string ImageFileError::describe() const {
+    switch (kind) {
+    case Kind::cannotOpen: return std::string("cannot open the file: ") + std::strerror(error);
+    case Kind::notRegularFile: return "not a regular file";
+    case Kind::notAcceptedFormat: return "not an accepted image format";
+    case Kind::tooManyFrames: return "more than " + std::to_string(ImageFrames::maximumCount) + " frames or pages";
+    }
+    return "cannot open the file";
+}
+
+Expected<ImageFile, ImageFileError> ImageFile::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return unexpected(ImageFileError{ImageFileError::Kind::cannotOpen, errno});
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unexpected(ImageFileError{ImageFileError::Kind::cannotOpen, error});
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return unexpected(ImageFileError{ImageFileError::Kind::notRegularFile});
+    }
+    // libvips reads through a duplicate of the descriptor, with read(2);
+    // this side reads with pread(2), which leaves the shared offset alone.
+    VipsSource* source = VipsRuntime::ensureInitialized() ? vips_source_new_from_descriptor(fd) : nullptr;
+    if (!source) {
+        vips_error_clear();
+        ::close(fd);
+        return unexpected(ImageFileError{ImageFileError::Kind::cannotOpen, EIO});
+    }
+    return ImageFile(fd, static_cast<std::int64_t>(st.st_size), vips::VSource(source));
+}
+
+ImageFile::ImageFile(int descriptor, std::int64_t size, vips::VSource source)
+    : descriptor_(descriptor), size_(size), source_(std::move(source)) {}
+
+ImageFile::ImageFile(ImageFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_), source_(other.source_) {}
+
+ImageFile& ImageFile::operator=(ImageFile&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        size_ = other.size_;
+        source_ = other.source_;
+    }
+    return *this;
+}
+
+ImageFile::~ImageFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::string ImageFile::bytesAt(std::int64_t offset, std::size_t count) const {
+    std::string bytes(count, '\0');
+    std::size_t have = 0;
+    while (have < count) {
+        const ssize_t got = ::pread(descriptor_, bytes.data() + have, count - have,
+                                    static_cast<off_t>(offset) + static_cast<off_t>(have));
+        if (got < 0) return {};
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+std::optional<std::string> ImageFile::acceptedLoader() const {
+    for (const std::string& loader : VipsRuntime::allowedLoaders()) {
+        if (vips_foreign_is_a_source((loader + "_source").c_str(), source_.get_source())) return loader;
+    }
+    vips_error_clear();
+    return std::nullopt;
+}
+
+Expected<std::string, ImageFileError> ImageFile::decodableLoader() const {
+    auto loader = acceptedLoader();
+    if (!loader) return unexpected(ImageFileError{ImageFileError::Kind::notAcceptedFormat});
+    if (ImageFrames::countUpTo(descriptor_, *loader, ImageFrames::maximumCount) > ImageFrames::maximumCount)
+        return unexpected(ImageFileError{ImageFileError::Kind::tooManyFrames});
+    return std::move(*loader);
+}
+
+VImage ImageFile::load(const std::string& loader, VipsAccess access, VipsFailOn failOn) const {
     VImage image;
-    VImage::call(loader, VImage::option()->set("source", source)->set("out", &image)->set("access", access));
-    requireAcceptedLoader(image);
+    VImage::call(
+        (loader + "_source").c_str(),
+        VImage::option()->set("source", source_)->set("out", &image)->set("access", access)->set("fail_on", failOn));
     return image;
+}
+
+VImage ImageFile::thumbnail(int maxSide) const {
+    return VImage::thumbnail_source(source_, maxSide,
+                                    VImage::option()->set("height", maxSide)->set("size", VIPS_SIZE_DOWN));
+}
+
+VImage openImageFile(const std::string& path, VipsAccess access) {
+    const auto [file, loader] = openDecodable(path);
+    return file.load(loader, access);
 }
 
 VImage openImageHeader(const std::string& path) {
@@ -42,10 +142,8 @@ VImage openImageHeader(const std::string& path) {
 }
 
 VImage thumbnailOfFile(const std::string& path, int maxSide) {
-    requireRuntime();
-    VImage image = VImage::thumbnail_source(vips::VSource::new_from_file(path.c_str()), maxSide,
-                                            VImage::option()->set("height", maxSide)->set("size", VIPS_SIZE_DOWN));
-    return image;
+    const auto [file, loader] = openDecodable(path);
+    return file.thumbnail(maxSide);
 }
 
 namespace {

@@ -2,11 +2,15 @@
 
 #include "Logging/Log.h"
 
+#include <gmodule.h>
 #include <vips/vips.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace tavrelo {
 
@@ -41,12 +45,54 @@ RuntimeState& state() {
     return s;
 }
 
+/// libvips warns about what it meets in the files it reads ("unknown EXIF
+/// resolution unit" and the like). Those files come from outside and are judged
+/// by their callers; the warnings are kept for whoever debugs a conversion, not
+/// written to the terminal.
+void logLibvipsMessage(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+    qCDebug(Log::conversion(), "libvips: %s", message ? message : "");
+}
+
+/// Starts libvips with the one module we use. libvips loads every module in
+/// its module folder while starting: ImageMagick, poppler, OpenSlide and
+/// JPEG XL, whose loaders are refused anyway, would only add their libraries'
+/// code and start-up to the process (about 4 MB resident of the 6 MB that
+/// starting adds). It looks for that folder under $VIPSHOME when set, so
+/// while starting VIPSHOME names a folder that holds none and can never be
+/// made (nothing can be created in /proc); then the HEIF module, which HEIC
+/// and AVIF reading and writing need, is loaded from the real folder.
+int startWithHeifModuleOnly() {
+    const char* previous = std::getenv("VIPSHOME");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("VIPSHOME", "/proc/tavrelo-no-modules", 1);
+    const int result = VIPS_INIT("tavrelo");
+    if (saved)
+        ::setenv("VIPSHOME", saved->c_str(), 1);
+    else
+        ::unsetenv("VIPSHOME");
+    if (result != 0) return result;
+    vips_error_clear(); // the missing module folder
+    const std::string heif = std::string(TAVRELO_VIPS_LIBDIR) + "/vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) +
+                             "." + std::to_string(VIPS_MINOR_VERSION) + "/vips-heif.so";
+    // The module's own initialiser registers its loader and saver and keeps
+    // it loaded for good.
+    if (!g_module_open(heif.c_str(), G_MODULE_BIND_LAZY))
+        qCWarning(Log::conversion(), "libvips' HEIF module could not be loaded: %s", g_module_error());
+    return 0;
+}
+
 void initialize(RuntimeState& s) {
-    if (VIPS_INIT("tavrelo") != 0) {
+    // Before the start-up, which may warn already (a module that cannot load).
+    g_log_set_handler("VIPS",
+                      static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
+                                                  G_LOG_LEVEL_DEBUG),
+                      logLibvipsMessage, nullptr);
+    if (startWithHeifModuleOnly() != 0) {
         qCCritical(Log::conversion(), "libvips could not start: %s", vips_error_buffer());
         vips_error_clear();
         return;
     }
+    // Blocking marks the classes registered so far: it comes after the module.
     vips_block_untrusted_set(TRUE);
     // Refuse every loader, then let the accepted ones through again.
     vips_operation_block_set("VipsForeignLoad", TRUE);

@@ -7,7 +7,9 @@
 // HEIF/HEIC/AVIF, TIFF, GIF): a file never reaches ImageMagick, PDF, SVG or the
 // other general loaders, whatever its content claims. The operation cache is
 // off: conversions and validations each see a different file, and a cached
-// operation would only keep file handles and pixels alive.
+// operation would only keep file handles and pixels alive. What libvips warns
+// about the files it reads goes to the conversion log at debug level, not to
+// the terminal.
 
 #include <string>
 #include <string_view>

@@ -18,16 +18,29 @@ Expected<AppStorageLocations, std::error_code> AppStorageLocations::standard(con
     return AppStorageLocations(paths::appendComponent(*support, kFolderName));
 }
 
-std::string AppStorageLocations::privateFallbackRoot(const char* runtimeDirectory, uid_t uid) {
+std::vector<std::string> AppStorageLocations::privateFallbackCandidates(const char* runtimeDirectory, uid_t uid) {
+    std::vector<std::string> candidates;
     // The runtime folder is the user's own (0700); the XDG rules ignore a relative one.
-    if (runtimeDirectory && runtimeDirectory[0] == '/') return paths::appendComponent(runtimeDirectory, kFolderName);
-    return "/tmp/" + std::string(kFolderName) + "-" + std::to_string(uid);
+    if (runtimeDirectory && runtimeDirectory[0] == '/')
+        candidates.push_back(paths::appendComponent(runtimeDirectory, kFolderName));
+    candidates.push_back("/tmp/" + std::string(kFolderName) + "-" + std::to_string(uid));
+    return candidates;
 }
 
-Expected<AppStorageLocations, std::error_code> AppStorageLocations::privateFallback() {
-    const std::string root = privateFallbackRoot(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
-    if (auto prepared = preparePrivateDirectory(root); !prepared) return unexpected(prepared.error());
-    return AppStorageLocations(root);
+std::vector<std::string> AppStorageLocations::privateFallbackCandidates() {
+    return privateFallbackCandidates(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
+}
+
+Expected<AppStorageLocations, std::error_code>
+AppStorageLocations::privateFallback(const std::vector<std::string>& candidates, const RefusedFolder& refused) {
+    std::error_code last = std::make_error_code(std::errc::no_such_file_or_directory);
+    for (const std::string& root : candidates) {
+        auto prepared = preparePrivateDirectory(root);
+        if (prepared) return AppStorageLocations(root);
+        last = prepared.error();
+        if (refused) refused(root, last);
+    }
+    return unexpected(last);
 }
 
 std::string AppStorageLocations::historyIndexFile() const { return paths::appendComponent(root_, "history.json"); }

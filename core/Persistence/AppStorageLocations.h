@@ -6,9 +6,11 @@
 #include "Foundation/Expected.h"
 #include "Persistence/StorageFileManager.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <system_error>
+#include <vector>
 
 namespace tavrelo {
 
@@ -22,13 +24,21 @@ public:
     static Expected<AppStorageLocations, std::error_code> standard(
         const StorageFileManager& fileManager = StorageFileManager());
 
-    /// Where the storage goes when Application Support cannot be used: a folder
-    /// private to this user ("Tavrelo" in $XDG_RUNTIME_DIR, else "/tmp/Tavrelo-<uid>"),
-    /// created 0700 and refused unless it is a real folder of ours. Creates the
-    /// root only; createDirectories() makes the rest.
-    static Expected<AppStorageLocations, std::error_code> privateFallback();
-    /// The root privateFallback() uses for that runtime folder (may be null) and user.
-    static std::string privateFallbackRoot(const char* runtimeDirectory, uid_t uid);
+    /// Where the storage goes when Application Support cannot be used: the first
+    /// of `candidates` that preparePrivateDirectory() accepts (created 0700, or
+    /// taken only when it is a real folder of ours). Every refused candidate is
+    /// handed to `refused` with its error and never used. Creates that root only;
+    /// createDirectories() makes the rest. When none is accepted, the error of the
+    /// last candidate (ENOENT for an empty list).
+    using RefusedFolder = std::function<void(const std::string& path, std::error_code error)>;
+    static Expected<AppStorageLocations, std::error_code>
+    privateFallback(const std::vector<std::string>& candidates = privateFallbackCandidates(),
+                    const RefusedFolder& refused = {});
+    /// The folders privateFallback() tries, in order: "Tavrelo" in the runtime
+    /// folder when it is absolute (the user's own, 0700), then "/tmp/Tavrelo-<uid>".
+    /// Without arguments: $XDG_RUNTIME_DIR and this process's user.
+    static std::vector<std::string> privateFallbackCandidates(const char* runtimeDirectory, uid_t uid);
+    static std::vector<std::string> privateFallbackCandidates();
 
     const std::string& root() const { return root_; }
     std::string historyIndexFile() const;

@@ -4,6 +4,7 @@
 #include "Logging/Log.h"
 #include "Persistence/FileContents.h"
 #include "Persistence/JsonFileWriting.h"
+#include "Persistence/LeftoverTemporaryFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -63,6 +64,7 @@ void DraftFolder::remove(const Uuid& id) const {
 }
 
 void DraftFolder::prune(const std::unordered_set<Uuid>& keeping) const {
+    clearLeftoverTemporaryFiles(directory_, Log::history());
     std::error_code ec;
     std::filesystem::directory_iterator it(directory_, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {

@@ -33,7 +33,8 @@ public:
     void remove(const Uuid& id) const;
     /// Removes drafts whose capture is not kept and that hold no unexported
     /// changes or do not decode. A draft that merely could not be read this
-    /// time stays. Never fails; a folder that cannot be listed is left alone.
+    /// time stays. Leftovers of interrupted writes go too (see
+    /// LeftoverTemporaryFiles.h). Never fails; a folder that cannot be listed is left alone.
     void prune(const std::unordered_set<Uuid>& keeping) const;
 
 private:

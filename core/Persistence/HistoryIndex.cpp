@@ -1,11 +1,14 @@
 #include "Persistence/HistoryIndex.h"
 
+#include "Foundation/Paths.h"
 #include "Logging/Log.h"
+#include "Persistence/LeftoverTemporaryFiles.h"
 #include "Preferences/PreferenceEnums.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace tavrelo {
 
@@ -18,26 +21,47 @@ void sortNewestFirst(std::vector<CaptureRecord>& records) {
 
 } // namespace
 
-HistoryIndex::HistoryIndex(std::string fileURL, int retention, std::function<Date()> now)
-    : fileURL_(std::move(fileURL)), retention_(std::max(retention, largestRecentTabLimit)), now_(std::move(now)) {}
+HistoryIndex::HistoryIndex(std::string fileURL, int retention, std::function<Date()> now, const FileCalls& calls)
+    : fileURL_(std::move(fileURL)), retention_(std::max(retention, largestRecentTabLimit)), now_(std::move(now)),
+      calls_(calls) {}
 
 std::int64_t HistoryIndex::nowInUnixSeconds() const {
     return static_cast<std::int64_t>(std::trunc(now_().unixSeconds()));
 }
 
-const std::vector<CaptureRecord>& HistoryIndex::records() {
-    if (cache_) return *cache_;
-    auto read = HistoryIndexFile::read(fileURL_);
+Expected<void, PersistenceError> HistoryIndex::load() {
+    if (cache_) return {};
+    if (!folderCleared_) {
+        folderCleared_ = true;
+        clearLeftoverTemporaryFiles(paths::deletingLastComponent(fileURL_), Log::history());
+    }
+    auto read = HistoryIndexFile::read(fileURL_, calls_);
     if (auto* records = std::get_if<std::vector<CaptureRecord>>(&read)) {
         sortNewestFirst(*records);
         cache_ = std::move(*records);
-        return *cache_;
+        return {};
     }
-    if (std::holds_alternative<HistoryIndexFile::Unreadable>(read)) {
+    if (const auto* failed = std::get_if<HistoryIndexFile::ReadFailed>(&read)) {
+        // Not read is not damaged: the file may be whole and readable again
+        // in a moment, so it stays where it is and is read again next time.
+        qCCritical(Log::history(), "History index could not be read; leaving it in place: %s",
+                   std::strerror(failed->errorNumber));
+        return unexpected(PersistenceError{PersistenceError::Cause::notReadable, failed->errorNumber, fileURL_});
+    }
+    if (std::holds_alternative<HistoryIndexFile::Corrupt>(read)) {
         unreadableIndexInPlace_ = !HistoryIndexFile::moveAside(fileURL_, nowInUnixSeconds()).hasValue();
-        qCCritical(Log::history(), "History index unreadable; moved aside and starting empty");
+        if (unreadableIndexInPlace_)
+            qCCritical(Log::history(), "History index unreadable; could not move it aside, starting empty");
+        else
+            qCCritical(Log::history(), "History index unreadable; moved aside and starting empty");
     }
     cache_.emplace();
+    return {};
+}
+
+const std::vector<CaptureRecord>& HistoryIndex::records() {
+    static const std::vector<CaptureRecord> none;
+    if (!load()) return none;
     return *cache_;
 }
 
@@ -65,6 +89,7 @@ bool HistoryIndex::containsRecord(const FileFingerprint& fingerprint) {
 }
 
 Expected<void, PersistenceError> HistoryIndex::upsert(CaptureRecord record) {
+    if (auto loaded = load(); !loaded) return loaded;
     std::vector<CaptureRecord> next;
     for (const auto& existing : records())
         if (existing.id() != record.id()) next.push_back(existing);
@@ -75,6 +100,7 @@ Expected<void, PersistenceError> HistoryIndex::upsert(CaptureRecord record) {
 }
 
 Expected<void, PersistenceError> HistoryIndex::removeRecord(const Uuid& id) {
+    if (auto loaded = load(); !loaded) return loaded;
     std::vector<CaptureRecord> kept;
     for (const auto& r : records())
         if (r.id() != id) kept.push_back(r);

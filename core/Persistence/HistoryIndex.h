@@ -17,16 +17,25 @@ class HistoryIndex {
 public:
     /// Touches no file. The retention kept is at least the largest recent-tab
     /// limit, 20, so the history always holds as many records as the editor
-    /// can show as tabs. `now` gives the moment an unreadable index is moved aside.
-    HistoryIndex(std::string fileURL, int retention, std::function<Date()> now = &Date::now);
+    /// can show as tabs. `now` gives the moment a corrupt index is moved aside;
+    /// `calls` are the file calls its reads go through.
+    HistoryIndex(std::string fileURL, int retention, std::function<Date()> now = &Date::now,
+                 const FileCalls& calls = FileCalls::system());
 
     const std::string& fileURL() const { return fileURL_; }
     int retention() const { return retention_; }
 
-    /// The whole history, newest first; read from the file on first use. A
-    /// missing file is an empty history; an unreadable one is moved aside as
+    /// Reads the file unless it was read already; the first call also removes
+    /// the leftovers of interrupted writes from its folder (see
+    /// LeftoverTemporaryFiles.h). A missing file is an empty
+    /// history; a corrupt one (read, but not an index) is moved aside as
     /// "<name>.corrupt-<unix seconds>.json" (never replacing an earlier copy),
-    /// logged, and the history starts empty.
+    /// logged, and the history starts empty. A file that cannot be read (no
+    /// permission, an I/O error) is logged and left in place, the error is
+    /// returned, and the next request reads it again; until it has been read,
+    /// nothing is written over it.
+    Expected<void, PersistenceError> load();
+    /// The whole history, newest first, after load(); empty while the file cannot be read.
     const std::vector<CaptureRecord>& records();
     /// The first `limit` folder-watcher records; none for a limit of 0 or less.
     std::vector<CaptureRecord> recentRecords(int limit);
@@ -36,9 +45,10 @@ public:
     bool containsRecord(const FileFingerprint& fingerprint);
 
     /// Replaces every record with the record's id, sorts newest first (an equal
-    /// date goes after the records already there), keeps the newest `retention`, saves.
+    /// date goes after the records already there), keeps the newest `retention`,
+    /// saves. Fails with load()'s error, writing nothing, while the file cannot be read.
     Expected<void, PersistenceError> upsert(CaptureRecord record);
-    /// Removes every record with this id and saves, also when none matched.
+    /// Removes every record with this id and saves, also when none matched; fails as upsert().
     Expected<void, PersistenceError> removeRecord(const Uuid& id);
 
 private:
@@ -48,10 +58,13 @@ private:
     const std::string fileURL_;
     const int retention_;
     const std::function<Date()> now_;
+    const FileCalls calls_;
     std::optional<std::vector<CaptureRecord>> cache_;
-    /// Set while an unreadable index still lies under fileURL because it could
+    /// Set while a corrupt index still lies under fileURL because it could
     /// not be moved aside: writing now would destroy it.
     bool unreadableIndexInPlace_ = false;
+    /// Leftovers of interrupted writes are cleared from the folder at the first load.
+    bool folderCleared_ = false;
 };
 
 } // namespace tavrelo

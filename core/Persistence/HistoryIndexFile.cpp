@@ -29,13 +29,14 @@ struct IndexFile {
 
 } // namespace
 
-ReadResult read(const std::string& path) {
-    auto bytes = readFileContents(path);
+ReadResult read(const std::string& path, const FileCalls& calls) {
+    auto bytes = readFileContents(path, calls);
     // No file there: also when a folder on the way is missing or is a file.
     if (!bytes)
-        return bytes.error() == ENOENT || bytes.error() == ENOTDIR ? ReadResult(Missing{}) : ReadResult(Unreadable{});
+        return bytes.error() == ENOENT || bytes.error() == ENOTDIR ? ReadResult(Missing{})
+                                                                   : ReadResult(ReadFailed{bytes.error()});
     auto index = decodeJsonText<IndexFile>(*bytes);
-    if (!index) return Unreadable{};
+    if (!index) return Corrupt{};
     return std::move(index->records);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The history index on disk: {"records":[...],"schemaVersion":1}, compact,
 // keys sorted, "/" written as "\/". Reading accepts any "schemaVersion"
-// integer; a file that cannot be read or decoded is moved aside under a
-// "corrupt-" name that never replaces an earlier one.
+// integer. A file that was read but does not decode is corrupt and is moved
+// aside under a "corrupt-" name that never replaces an earlier one; a file that
+// could not be read this time (no permission, an I/O error) is not known to be
+// damaged and stays as it is.
 
 #include "Foundation/Expected.h"
+#include "ImageProcessing/TemporaryFile.h"
 #include "Models/CaptureRecord.h"
 #include "Persistence/PersistenceError.h"
 
@@ -20,11 +23,16 @@ namespace HistoryIndexFile {
 inline constexpr std::int64_t writtenSchemaVersion = 1;
 
 struct Missing {};
-struct Unreadable {};
-/// The records in file order, a missing file, or one that cannot be used.
-using ReadResult = std::variant<std::vector<CaptureRecord>, Missing, Unreadable>;
+/// Read whole, but not an index (not JSON, a key missing, a record that does not decode).
+struct Corrupt {};
+/// Could not be read: the errno of the open or read that failed.
+struct ReadFailed {
+    int errorNumber = 0;
+};
+/// The records in file order, a missing file, a corrupt one, or one that could not be read.
+using ReadResult = std::variant<std::vector<CaptureRecord>, Missing, Corrupt, ReadFailed>;
 
-ReadResult read(const std::string& path);
+ReadResult read(const std::string& path, const FileCalls& calls = FileCalls::system());
 
 /// The index object for `records`, in the given order ("schemaVersion" 1).
 Json indexJson(const std::vector<CaptureRecord>& records);

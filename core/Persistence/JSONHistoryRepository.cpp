@@ -1,5 +1,7 @@
 #include "Persistence/JSONHistoryRepository.h"
 
+#include <type_traits>
+
 namespace tavrelo {
 
 // The operations hand their bodies to call() and return its task; they are
@@ -9,14 +11,23 @@ namespace tavrelo {
 JSONHistoryRepository::JSONHistoryRepository(std::string fileURL, int retention, std::function<Date()> now)
     : Actor("JSONHistoryRepository"), index_(std::move(fileURL), retention, std::move(now)) {}
 
+namespace {
+
+/// `read`'s answer once the index is loaded; the load's error while the file cannot be read.
+template <class Read>
+auto whenLoaded(HistoryIndex& index, Read read) -> Expected<std::decay_t<decltype(read())>, PersistenceError> {
+    if (auto loaded = index.load(); !loaded) return unexpected(loaded.error());
+    return read();
+}
+
+} // namespace
+
 HistoryRepository::Result<std::vector<CaptureRecord>> JSONHistoryRepository::allRecords() {
-    return call([this]() -> Expected<std::vector<CaptureRecord>, PersistenceError> { return index_.records(); });
+    return call([this] { return whenLoaded(index_, [this] { return index_.records(); }); });
 }
 
 HistoryRepository::Result<std::vector<CaptureRecord>> JSONHistoryRepository::recentRecords(int limit) {
-    return call([this, limit]() -> Expected<std::vector<CaptureRecord>, PersistenceError> {
-        return index_.recentRecords(limit);
-    });
+    return call([this, limit] { return whenLoaded(index_, [this, limit] { return index_.recentRecords(limit); }); });
 }
 
 HistoryRepository::Result<void> JSONHistoryRepository::upsert(CaptureRecord record) {
@@ -28,8 +39,9 @@ HistoryRepository::Result<void> JSONHistoryRepository::removeRecord(Uuid id) {
 }
 
 HistoryRepository::Result<bool> JSONHistoryRepository::containsRecord(FileFingerprint fingerprint) {
-    return call(
-        [this, fingerprint]() -> Expected<bool, PersistenceError> { return index_.containsRecord(fingerprint); });
+    return call([this, fingerprint] {
+        return whenLoaded(index_, [this, &fingerprint] { return index_.containsRecord(fingerprint); });
+    });
 }
 
 QCoro::Task<std::optional<CaptureRecord>> JSONHistoryRepository::record(Uuid id) {

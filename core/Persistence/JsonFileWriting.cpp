@@ -14,6 +14,7 @@ std::string PersistenceError::description() const {
     case Cause::notEncodable: return "Could not encode the data: " + reason;
     case Cause::notWritable: return "Could not write the file: " + reason;
     case Cause::unreadableFileKept: return "An unreadable file could not be moved aside: " + reason;
+    case Cause::notReadable: return "Could not read the file: " + reason;
     }
     return reason;
 }

@@ -12,6 +12,7 @@ std::string DefaultsWriteError::description() const {
     case Cause::unreadableFileKept:
         text = "The unreadable settings file cannot be moved aside, so it was not overwritten";
         break;
+    case Cause::notReadable: text = "The settings file cannot be read, so it was not overwritten"; break;
     }
     if (!detail.empty()) text += " (" + detail + ")";
     if (errorNumber != 0) text += ": " + std::string(std::strerror(errorNumber));

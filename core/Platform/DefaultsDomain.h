@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavrelo {
 
@@ -21,7 +23,8 @@ struct DefaultsWriteError {
     enum class Cause {
         notEncodable,       ///< a text is not UTF-8 or a number is not finite
         notWritable,        ///< the folder or the file could not be written
-        unreadableFileKept, ///< the file on disk could not be read and could not be moved aside
+        unreadableFileKept, ///< the file on disk does not decode and could not be moved aside
+        notReadable,        ///< the file on disk could not be read (permission, I/O), so it is not replaced
     };
     Cause cause = Cause::notWritable;
     int errorNumber = 0; ///< errno where the system gave one
@@ -38,6 +41,8 @@ struct DefaultsWriteError {
 class DefaultsDomain {
 public:
     using Dictionary = DefaultsValue::Dictionary;
+    /// Keys with their new values, applied in order: a value sets the key, nothing removes it.
+    using Changes = std::vector<std::pair<std::string, std::optional<DefaultsValue>>>;
 
     virtual ~DefaultsDomain() = default;
 
@@ -50,10 +55,16 @@ public:
     /// domain is unchanged (in memory and on disk) and the error is also kept as
     /// lastWriteError().
     Expected<void, DefaultsWriteError> setValue(std::string_view key, DefaultsValue value) {
-        return change(key, std::move(value));
+        return setValues({{std::string(key), std::move(value)}});
     }
     /// Removes `key` (nothing to do when it is absent) and writes the domain; failures as setValue().
-    Expected<void, DefaultsWriteError> removeValue(std::string_view key) { return change(key, std::nullopt); }
+    Expected<void, DefaultsWriteError> removeValue(std::string_view key) {
+        return setValues({{std::string(key), std::nullopt}});
+    }
+    /// Sets and removes several keys in one write of the domain, so that a
+    /// reader, or a crash at any moment, sees all of the changes or none of them.
+    /// Failures as setValue(): on failure none of them is made.
+    Expected<void, DefaultsWriteError> setValues(Changes changes) { return change(std::move(changes)); }
 
     /// Reloads the domain when its stored form changed since it was last read or
     /// written (another process or another instance wrote it). True when it reloaded.
@@ -63,9 +74,8 @@ public:
     virtual std::optional<DefaultsWriteError> lastWriteError() const = 0;
 
 protected:
-    /// Sets (`value` given) or removes (nothing) one key and writes the domain.
-    virtual Expected<void, DefaultsWriteError> change(std::string_view key,
-                                                      std::optional<DefaultsValue> value) = 0;
+    /// Makes every change (in order) and writes the domain once.
+    virtual Expected<void, DefaultsWriteError> change(Changes changes) = 0;
 };
 
 } // namespace tavrelo

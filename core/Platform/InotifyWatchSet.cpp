@@ -25,7 +25,7 @@ void logWatchLimit(const std::string& rootPath) {
 } // namespace
 
 Expected<std::unique_ptr<InotifyWatchSet>, InotifyWatchSet::StartFailure>
-InotifyWatchSet::open(const std::string& rootPath, const AddWatch& addWatchOverride) {
+InotifyWatchSet::open(const std::string& rootPath, const AddWatch& addWatchOverride, ReadEvents readEvents) {
     const AddWatch addWatch = addWatchOverride ? addWatchOverride : [](int fd, const char* p, std::uint32_t m) {
         return ::inotify_add_watch(fd, p, m);
     };
@@ -36,6 +36,9 @@ InotifyWatchSet::open(const std::string& rootPath, const AddWatch& addWatchOverr
         return unexpected(StartFailure{error, error == EMFILE});
     }
     std::unique_ptr<InotifyWatchSet> set(new InotifyWatchSet(fd, rootPath));
+    set->read_ = readEvents ? std::move(readEvents) : [](int descriptor, void* buffer, size_t count) {
+        return ::read(descriptor, buffer, count);
+    };
     set->rootWd_ = addWatch(fd, rootPath.c_str(), rootMask);
     if (set->rootWd_ < 0) {
         const int error = errno;
@@ -71,7 +74,7 @@ InotifyWatchSet::~InotifyWatchSet() {
 void InotifyWatchSet::readEvents(WatchBatch& out) {
     alignas(struct inotify_event) char buffer[64 * 1024];
     while (true) {
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        const ssize_t n = read_(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return; // EAGAIN: drained
         for (ssize_t offset = 0; offset < n;) {

@@ -21,12 +21,17 @@
 #include <string>
 #include <unordered_map>
 
+#include <sys/types.h>
+
 namespace tavrelo {
 
 class InotifyWatchSet {
 public:
     /// inotify_add_watch, replaceable so that tests can provoke its failures.
     using AddWatch = std::function<int(int fd, const char* path, std::uint32_t mask)>;
+    /// read() of the instance's descriptor, replaceable so that tests can hand
+    /// in what a machine cannot always be made to send (a queue overflow, an unmount).
+    using ReadEvents = std::function<ssize_t(int fd, void* buffer, size_t count)>;
 
     struct StartFailure {
         int error = 0;           ///< errno of the failing call
@@ -36,8 +41,8 @@ public:
     /// Opens the instance and adds the watches for rootPath (canonical form).
     /// Ancestors that may not be watched (no read permission) are passed over:
     /// the folder is still watched, only moves of that ancestor go unnoticed.
-    static Expected<std::unique_ptr<InotifyWatchSet>, StartFailure> open(const std::string& rootPath,
-                                                                         const AddWatch& addWatch = {});
+    static Expected<std::unique_ptr<InotifyWatchSet>, StartFailure>
+    open(const std::string& rootPath, const AddWatch& addWatch = {}, ReadEvents readEvents = {});
     ~InotifyWatchSet();
     InotifyWatchSet(const InotifyWatchSet&) = delete;
     InotifyWatchSet& operator=(const InotifyWatchSet&) = delete;
@@ -56,6 +61,7 @@ private:
 
     int fd_ = -1;
     std::string rootPath_;
+    ReadEvents read_;
     int rootWd_ = -1;
     /// Ancestor watch -> the name of the next component on the way to the folder.
     std::unordered_map<int, std::string> ancestors_;

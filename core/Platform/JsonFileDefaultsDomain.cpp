@@ -4,9 +4,12 @@
 #include "ImageProcessing/AtomicFileWriter.h"
 #include "Logging/Log.h"
 #include "Persistence/AtomicReplace.h"
+#include "Persistence/FileContents.h"
+#include "Persistence/LeftoverTemporaryFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -72,20 +75,6 @@ private:
     int error_ = 0;
 };
 
-std::optional<std::string> readAll(int fd) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 } // namespace
 
 bool JsonFileDefaultsDomain::Stamp::operator==(const Stamp& o) const {
@@ -109,7 +98,9 @@ std::optional<std::string> JsonFileDefaultsDomain::filePathFor(std::string_view 
                                   std::string(domainName) + ".json");
 }
 
-JsonFileDefaultsDomain::JsonFileDefaultsDomain(std::string filePath) : path_(std::move(filePath)) {
+JsonFileDefaultsDomain::JsonFileDefaultsDomain(std::string filePath, const FileCalls& calls)
+    : path_(std::move(filePath)), calls_(calls) {
+    clearLeftoverTemporaryFiles(paths::deletingLastComponent(path_), Log::preferences());
     std::lock_guard lock(mutex_);
     load();
 }
@@ -121,35 +112,41 @@ std::optional<JsonFileDefaultsDomain::Stamp> JsonFileDefaultsDomain::currentStam
 }
 
 void JsonFileDefaultsDomain::load() {
+    const std::optional<int> earlierReadError = readError_;
     values_.clear();
     undecodedEntries_ = Json::object();
-    fileUnreadable_ = false;
+    fileCorrupt_ = false;
+    readError_.reset();
     stamp_.reset();
 
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // Missing, or a folder on the way is missing: nothing stored yet.
-        if (errno == ENOENT || errno == ENOTDIR) return;
-        fileUnreadable_ = true;
-        stamp_ = currentStamp();
-        qCWarning(Log::preferences(), "Settings file unreadable; starting empty and leaving it in place: %s",
-                  path_.c_str());
+    Expected<std::string, int> bytes = unexpected(fd < 0 ? errno : 0);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            stamp_ = Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+            bytes = readAllFrom(fd, calls_);
+        } else {
+            bytes = unexpected(errno);
+        }
+        ::close(fd);
+    }
+    // Missing, or a folder on the way is missing: nothing stored yet.
+    if (!bytes && (bytes.error() == ENOENT || bytes.error() == ENOTDIR)) return;
+    if (!bytes) {
+        // Not read is not damaged: the file stays as it is, unwritten, until it can be read.
+        readError_ = bytes.error();
+        if (!stamp_) stamp_ = currentStamp();
+        if (earlierReadError != readError_)
+            qCWarning(Log::preferences(), "Settings file could not be read; leaving it in place: %s: %s", path_.c_str(),
+                      std::strerror(*readError_));
         return;
     }
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0) {
-        stamp_ = Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-        bytes = readAll(fd);
-    }
-    ::close(fd);
 
     std::optional<Json> parsed;
-    if (bytes) {
-        if (auto json = parseJson(*bytes); json && json->is_object()) parsed = std::move(*json);
-    }
+    if (auto json = parseJson(*bytes); json && json->is_object()) parsed = std::move(*json);
     if (!parsed) {
-        fileUnreadable_ = true;
+        fileCorrupt_ = true;
         qCWarning(Log::preferences(), "Settings file unreadable; starting empty and leaving it in place: %s",
                   path_.c_str());
         return;
@@ -180,7 +177,7 @@ DefaultsDomain::Dictionary JsonFileDefaultsDomain::allValues() const {
 
 bool JsonFileDefaultsDomain::synchronize() {
     std::lock_guard lock(mutex_);
-    if (currentStamp() == stamp_) return false;
+    if (currentStamp() == stamp_ && !readError_) return false;
     load();
     return true;
 }
@@ -190,8 +187,7 @@ std::optional<DefaultsWriteError> JsonFileDefaultsDomain::lastWriteError() const
     return lastError_;
 }
 
-Expected<void, DefaultsWriteError> JsonFileDefaultsDomain::change(std::string_view key,
-                                                                  std::optional<DefaultsValue> value) {
+Expected<void, DefaultsWriteError> JsonFileDefaultsDomain::change(Changes changes) {
     std::lock_guard lock(mutex_);
     auto result = [&]() -> Expected<void, DefaultsWriteError> {
         const std::string folder = paths::deletingLastComponent(path_);
@@ -199,34 +195,37 @@ Expected<void, DefaultsWriteError> JsonFileDefaultsDomain::change(std::string_vi
             return unexpected(DefaultsWriteError{Cause::notWritable, error, "creating the folder"});
         FolderLock folderLock(folder);
         if (folderLock.error())
-            return unexpected(
-                DefaultsWriteError{Cause::notWritable, folderLock.error(), "locking the folder"});
-        // Another process may have written since this domain last looked.
-        if (currentStamp() != stamp_) load();
+            return unexpected(DefaultsWriteError{Cause::notWritable, folderLock.error(), "locking the folder"});
+        // Another process may have written since this domain last looked, and
+        // a file that could not be read may be readable now.
+        if (currentStamp() != stamp_ || readError_) load();
+        if (readError_) return unexpected(DefaultsWriteError{Cause::notReadable, *readError_, "reading it"});
 
-        const std::string k(key);
         Dictionary next = values_;
-        if (value)
-            next.insert_or_assign(k, std::move(*value));
-        else
-            next.erase(k);
-        if (next == values_ && !undecodedEntries_.contains(k) && !fileUnreadable_) return {};
-
         Json file = undecodedEntries_;
-        file.erase(k);
+        bool touchesUndecoded = false;
+        for (auto& [key, value] : changes) {
+            touchesUndecoded = touchesUndecoded || undecodedEntries_.contains(key);
+            file.erase(key);
+            if (value)
+                next.insert_or_assign(key, std::move(*value));
+            else
+                next.erase(key);
+        }
+        if (next == values_ && !touchesUndecoded && !fileCorrupt_) return {};
+
         for (const auto& [name, v] : next) file[name] = v.toJson();
         auto encoded = encodeJson(file);
-        if (!encoded)
-            return unexpected(DefaultsWriteError{Cause::notEncodable, 0, encoded.error().description});
+        if (!encoded) return unexpected(DefaultsWriteError{Cause::notEncodable, 0, encoded.error().description});
 
-        if (fileUnreadable_) {
+        if (fileCorrupt_) {
             if (auto moved = moveUnreadableAside(); !moved) return moved;
         }
         if (auto written = atomicReplace(path_, *encoded); !written)
-            return unexpected(DefaultsWriteError{Cause::notWritable, written.error().errorNumber,
-                                                 written.error().description()});
+            return unexpected(
+                DefaultsWriteError{Cause::notWritable, written.error().errorNumber, written.error().description()});
         values_ = std::move(next);
-        undecodedEntries_.erase(k);
+        for (const auto& change : changes) undecodedEntries_.erase(change.first);
         stamp_ = currentStamp();
         return {};
     }();
@@ -250,7 +249,7 @@ Expected<void, DefaultsWriteError> JsonFileDefaultsDomain::moveUnreadableAside()
         return unexpected(DefaultsWriteError{Cause::unreadableFileKept, moved.error(), "moving it aside"});
     }
     qCWarning(Log::preferences(), "Unreadable settings file moved aside as %s", moved->c_str());
-    fileUnreadable_ = false;
+    fileCorrupt_ = false;
     stamp_.reset();
     undecodedEntries_ = Json::object();
     return {};

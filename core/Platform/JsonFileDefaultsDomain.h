@@ -9,14 +9,17 @@
 // both. synchronize() re-reads when the file's inode, size or modification time
 // changed.
 //
-// An unreadable file (not JSON, not an object, not readable) is never
+// A file that was read but does not decode (not JSON, not an object) is never
 // destroyed: the domain starts empty and leaves the file untouched while it
 // only reads; the next write first moves it aside as "<domain>.corrupt.json"
 // (or "<domain>.corrupt-N.json", never replacing an earlier one) and fails
-// instead of writing when that move fails. Single entries that do not decode
-// are kept in the file as they are, unseen by value(), until their key is set
-// or removed.
+// instead of writing when that move fails. A file that cannot be read at all
+// (no permission, an I/O error) is not known to be damaged: the domain starts
+// empty, reads it again at every synchronize() and write, and refuses to write
+// over it until it has been read. Single entries that do not decode are kept
+// in the file as they are, unseen by value(), until their key is set or removed.
 
+#include "ImageProcessing/TemporaryFile.h"
 #include "Platform/DefaultsDomain.h"
 
 #include <mutex>
@@ -35,9 +38,11 @@ public:
     /// name (empty, a dot name, containing "/" or NUL) or no home folder is known.
     static std::optional<std::string> filePathFor(std::string_view domainName);
 
-    /// Loads the file at `filePath` (missing: an empty domain). Its folder is
-    /// created, mode 0700, on the first write.
-    explicit JsonFileDefaultsDomain(std::string filePath);
+    /// Loads the file at `filePath` (missing: an empty domain), after removing
+    /// the leftovers of interrupted writes from its folder (see
+    /// LeftoverTemporaryFiles.h). Its folder is created, mode 0700, on the first write.
+    /// `calls`: the file calls its reads go through.
+    explicit JsonFileDefaultsDomain(std::string filePath, const FileCalls& calls = FileCalls::system());
 
     const std::string& filePath() const { return path_; }
 
@@ -47,8 +52,7 @@ public:
     std::optional<DefaultsWriteError> lastWriteError() const override;
 
 protected:
-    Expected<void, DefaultsWriteError> change(std::string_view key,
-                                              std::optional<DefaultsValue> value) override;
+    Expected<void, DefaultsWriteError> change(Changes changes) override;
 
 private:
     /// What identifies one stored version of the file; nothing when it is missing.
@@ -66,11 +70,12 @@ private:
 
     mutable std::mutex mutex_;
     std::string path_;
+    const FileCalls calls_;
     Dictionary values_;
-    Json undecodedEntries_ =
-        Json::object();           ///< entries of the file that did not decode, written back as they are
-    bool fileUnreadable_ = false; ///< the file exists but could not be read as a domain
-    std::optional<Stamp> stamp_;  ///< of the file as last read or written
+    Json undecodedEntries_ = Json::object(); ///< entries of the file that did not decode, written back as they are
+    bool fileCorrupt_ = false;               ///< the file was read but does not decode as a domain
+    std::optional<int> readError_;           ///< the errno that kept the file from being read
+    std::optional<Stamp> stamp_;             ///< of the file as last read or written
     std::optional<DefaultsWriteError> lastError_;
 };
 

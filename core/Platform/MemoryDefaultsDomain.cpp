@@ -44,24 +44,26 @@ std::optional<DefaultsWriteError> MemoryDefaultsDomain::lastWriteError() const {
     return lastError_;
 }
 
-Expected<void, DefaultsWriteError> MemoryDefaultsDomain::change(std::string_view key,
-                                                                std::optional<DefaultsValue> value) {
+Expected<void, DefaultsWriteError> MemoryDefaultsDomain::change(Changes changes) {
     std::lock_guard lock(mutex_);
     if (failure_) {
         lastError_ = failure_;
         return unexpected(*failure_);
     }
-    // The same check the file-backed domain makes before it writes.
-    if (value) {
-        if (auto encoded = encodeJson(Json{{std::string(key), value->toJson()}}); !encoded) {
-            lastError_ =
-                DefaultsWriteError{DefaultsWriteError::Cause::notEncodable, 0, encoded.error().description};
+    Dictionary next = values_;
+    for (auto& [key, value] : changes) {
+        if (!value) {
+            next.erase(key);
+            continue;
+        }
+        // The same check the file-backed domain makes before it writes.
+        if (auto encoded = encodeJson(Json{{key, value->toJson()}}); !encoded) {
+            lastError_ = DefaultsWriteError{DefaultsWriteError::Cause::notEncodable, 0, encoded.error().description};
             return unexpected(*lastError_);
         }
-        values_.insert_or_assign(std::string(key), std::move(*value));
-    } else {
-        values_.erase(std::string(key));
+        next.insert_or_assign(key, std::move(*value));
     }
+    values_ = std::move(next);
     ++writes_;
     lastError_.reset();
     return {};

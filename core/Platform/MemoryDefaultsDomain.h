@@ -15,7 +15,7 @@ public:
 
     /// While set, every write fails with this error and changes nothing.
     void setWriteFailure(std::optional<DefaultsWriteError> failure);
-    /// Writes that succeeded (including ones that stored an equal value).
+    /// Writes that succeeded (including ones that stored an equal value); a batch is one write.
     int writeCount() const;
     /// Replaces the contents as another process would; the next synchronize() reports a reload.
     void replaceFromOutside(Dictionary values);
@@ -26,8 +26,7 @@ public:
     std::optional<DefaultsWriteError> lastWriteError() const override;
 
 protected:
-    Expected<void, DefaultsWriteError> change(std::string_view key,
-                                              std::optional<DefaultsValue> value) override;
+    Expected<void, DefaultsWriteError> change(Changes changes) override;
 
 private:
     mutable std::mutex mutex_;

@@ -68,6 +68,25 @@ ExifEntry* addRawEntry(ExifData* data, ExifIfd ifd, ExifTag tag, ExifFormat form
     return e;
 }
 
+/// Big-endian, and written as given (libexif would add the entries it thinks required).
+ExifData* newExifData() {
+    ExifData* data = exif_data_new();
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
+    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    return data;
+}
+
+/// The block's bytes, "Exif\0\0" first; releases `data`.
+std::string savedExif(ExifData* data) {
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data, &bytes, &size);
+    std::string out(reinterpret_cast<char*>(bytes), size);
+    std::free(bytes);
+    exif_data_unref(data);
+    return out;
+}
+
 } // namespace
 
 std::string srgbProfile() {
@@ -98,10 +117,14 @@ std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint
     return path;
 }
 
+std::string pngWithTextChunk(const std::string& png, const std::string& keyword, const std::string& text) {
+    // The signature (8 bytes) and the IHDR chunk (25) come first; text may follow.
+    constexpr std::size_t afterHeader = 8 + 25;
+    return png.substr(0, afterHeader) + chunk("tEXt", keyword + '\0' + text) + png.substr(afterHeader);
+}
+
 std::string exifBlock(int orientation, int pixelWidth, int pixelHeight) {
-    ExifData* data = exif_data_new();
-    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
-    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    ExifData* data = newExifData();
     const ExifByteOrder order = exif_data_get_byte_order(data);
     exif_set_short(addEntry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION)->data, order, static_cast<ExifShort>(orientation));
     ExifEntry* make = addRawEntry(data, EXIF_IFD_0, EXIF_TAG_MAKE, EXIF_FORMAT_ASCII, 8);
@@ -117,13 +140,17 @@ std::string exifBlock(int orientation, int pixelWidth, int pixelHeight) {
         addRawEntry(data, EXIF_IFD_GPS, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE), EXIF_FORMAT_RATIONAL, 3);
     const std::array<ExifRational, 3> dms{{{48, 1}, {8, 1}, {0, 1}}};
     for (int i = 0; i < 3; ++i) exif_set_rational(lat->data + 8 * i, order, dms[i]);
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    std::string out(reinterpret_cast<char*>(bytes), size);
-    std::free(bytes);
-    exif_data_unref(data);
-    return out;
+    return savedExif(data);
+}
+
+std::string exifResolution(int unit) {
+    ExifData* data = newExifData();
+    const ExifByteOrder order = exif_data_get_byte_order(data);
+    for (ExifTag tag : {EXIF_TAG_X_RESOLUTION, EXIF_TAG_Y_RESOLUTION})
+        exif_set_rational(addRawEntry(data, EXIF_IFD_0, tag, EXIF_FORMAT_RATIONAL, 1)->data, order, {72, 1});
+    exif_set_short(addRawEntry(data, EXIF_IFD_0, EXIF_TAG_RESOLUTION_UNIT, EXIF_FORMAT_SHORT, 1)->data, order,
+                   static_cast<ExifShort>(unit));
+    return savedExif(data);
 }
 
 std::string iptcBlock(const std::string& caption) {

@@ -18,9 +18,17 @@ std::string displayP3Profile();
 /// tiny on disk, impossible to decode in full. Returns its path.
 std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint32_t height);
 
+/// The PNG with an uncompressed text chunk (tEXt) right after its header, as
+/// screenshot tools store a title or a comment.
+std::string pngWithTextChunk(const std::string& png, const std::string& keyword, const std::string& text);
+
 /// An EXIF block ("Exif\0\0" first) with orientation, pixel dimensions, a
 /// camera make and a GPS latitude.
 std::string exifBlock(int orientation, int pixelWidth, int pixelHeight);
+
+/// An EXIF block ("Exif\0\0" first) with a resolution of 72 × 72 in `unit`
+/// (1 none, 2 inch, 3 centimetre; anything else is unknown to readers).
+std::string exifResolution(int unit);
 
 /// An APP13 payload holding one IPTC caption record.
 std::string iptcBlock(const std::string& caption);

@@ -43,6 +43,21 @@ public:
         values[key] = value;
         return {};
     }
+    /// One write: fails, changing nothing, when any of the keys is failing.
+    Expected<void, DefaultsWriteError> setAll(const Values& batch) override {
+        for (const auto& entry : batch)
+            if (failingKeys.count(entry.first)) return unexpected(writeFailure());
+        ++writes;
+        for (const auto& [key, value] : batch) {
+            if (const std::string* text = value.stringValue())
+                values[key] = *text;
+            else if (const bool* flag = value.boolValue())
+                values[key] = *flag;
+            else
+                values.erase(key);
+        }
+        return {};
+    }
     static DefaultsWriteError writeFailure() {
         return DefaultsWriteError{DefaultsWriteError::Cause::notWritable, ENOSPC, "test"};
     }

@@ -1,7 +1,9 @@
 // tavctl convert: runs the real batch service with the real engine over the
 // chosen files and folders and prints one JSON line per batch event, the
-// summary last. Exit code 0 when every item converted, 1 otherwise.
+// summary last. Exit code 0 when every item converted, 1 otherwise. An
+// interrupt (SIGINT or SIGTERM) cancels the batch and the command ends with it.
 #include "Command.h"
+#include "Interrupts.h"
 #include "Options.h"
 
 #include "Foundation/Json.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace tavctl {
 namespace {
@@ -126,9 +129,10 @@ Json eventJson(const BatchEvent& e, const std::map<Uuid, std::string>& inputs) {
     return Json::object();
 }
 
-QCoro::Task<void> consume(BatchJob job, std::map<Uuid, std::string> inputs, BatchEnumeration enumeration) {
+QCoro::Task<void> consume(AsyncChannel<BatchEvent>::Receiver events, std::map<Uuid, std::string> inputs,
+                          BatchEnumeration enumeration) {
     int exitCode = 0;
-    while (auto event = co_await job.events.next()) {
+    while (auto event = co_await events.next()) {
         Json line = eventJson(*event, inputs);
         if (event->kind() == BatchEvent::Kind::completed) {
             line["skipped"] = enumeration.skippedCount;
@@ -168,18 +172,30 @@ int convert(const Args& args) {
         concurrency = static_cast<int>(*n);
     }
 
+    // Before any thread starts, libvips' among them: every thread must leave
+    // the signals to the descriptor. An interrupt cancels the batch, which
+    // then reports its end as usual.
+    std::optional<BatchJob> job;
+    Interrupts interrupts([&job] {
+        if (job) job->cancel();
+    });
+    if (!interrupts.listening()) return usageError("convert: no signal descriptor");
+
     BatchEnumeration enumeration = BatchEnumerator::enumerate(inputs, true, BatchEnumerator::defaultLimit);
     std::map<Uuid, std::string> paths;
     for (const auto& item : enumeration.items) paths[item.id] = item.url;
     const BatchConversionService service(std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()),
                                          concurrency);
-    BatchJob job =
-        service.run(enumeration.items, BatchSettings{*conversion, BatchOutputLocation::inFolder(*out), false});
+    job.emplace(service.run(enumeration.items, BatchSettings{*conversion, BatchOutputLocation::inFolder(*out), false}));
     // Start consuming from inside the event loop, so that its end can stop the loop.
-    QTimer::singleShot(0, [job = std::move(job), paths, enumeration]() mutable {
-        consume(std::move(job), std::move(paths), std::move(enumeration));
+    QTimer::singleShot(0, [events = std::move(job->events), paths, enumeration]() mutable {
+        consume(std::move(events), std::move(paths), std::move(enumeration));
     });
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    // Nothing of the batch may outlive the command: no conversion still
+    // running, no temporary file beside the outputs.
+    job->cancelAndWait();
+    return exitCode;
 }
 
 const Register reg("convert",

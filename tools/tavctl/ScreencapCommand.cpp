@@ -12,9 +12,8 @@
 #include "Logging/Log.h"
 #include "Platform/JsonFileDefaultsDomain.h"
 #include "Platform/ScreenshotToolApplier.h"
+#include "Platform/UserFolders.h"
 #include "Preferences/PreferencesModel.h"
-
-#include <QDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,7 +118,8 @@ int run(const tavctl::Args& args) {
     if (!preferences) return fail("no configuration folder");
     if (verb == "dump") return dump(*preferences);
 
-    ScreenshotSystemSettings settings(*preferences, QDir::homePath().toStdString());
+    const UserFolders folders = UserFolders::standard();
+    ScreenshotSystemSettings settings(*preferences, folders.home, folders.desktop);
     if (verb == "restore") return restore(settings);
     const std::string folder = paths::standardizedPath(std::filesystem::absolute(*options->value("folder")).string());
     const bool instantEditor = options->has("instant-editor");

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,48 @@ TEST(Actor, LosingTheLastReferenceOnItsOwnThreadDestroysTheActorOnTheMainThread)
     ASSERT_TRUE(test::runUntil([&] { return destroyedOn.load() != nullptr; }));
     EXPECT_EQ(destroyedOn.load(), mainThread());
     EXPECT_TRUE(weak.expired());
+}
+
+/// Holds the actor's thread until `go` is set, then a little longer, so that
+/// what the test posts after setting it is certainly queued behind.
+QCoro::Task<void> holdUntil(Probe& probe, const std::atomic<bool>& go) {
+    return probe.call([&go] {
+        while (!go.load()) QThread::yieldCurrentThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+}
+
+TEST(Actor, AWaitingCallRunsOnTheActorBehindEveryCallPostedBeforeItAndGivesItsResultOrError) {
+    auto probe = makeActor<Probe>();
+    std::atomic<bool> go{false};
+    std::vector<std::string> order; // touched by the actor's bodies only, until the waiting call returns
+    auto held = holdUntil(*probe, go);
+    auto earlier = probe->call([&order] { order.push_back("earlier"); });
+    go.store(true);
+    const QThread* ranOn = probe->callWaiting([&order] {
+        order.push_back("waiting");
+        return QThread::currentThread();
+    });
+    EXPECT_EQ(ranOn, probe->thread());
+    EXPECT_EQ(order, (std::vector<std::string>{"earlier", "waiting"}));
+    EXPECT_THROW(probe->callWaiting([]() -> int { throw std::runtime_error("refused"); }), std::runtime_error);
+    EXPECT_EQ(probe->callWaiting([] { return 7; }), 7);
+    test::runUntilDone(std::move(held));
+    test::runUntilDone(std::move(earlier));
+}
+
+TEST(Actor, AWaitingCallRunsOnTheCallingThreadOnceTheActorsThreadHasEnded) {
+    // The ended thread's inbox drops the job unrun; dropping it releases the waiter.
+    auto probe = makeActor<Probe>();
+    probe->thread()->quit();
+    probe->thread()->wait();
+    int runs = 0;
+    EXPECT_EQ(probe->callWaiting([&] {
+        ++runs;
+        return QThread::currentThread();
+    }),
+              mainThread());
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,6 +296,170 @@ TEST(CaptureIntakeEvaluation, ManyNoticesForOneFileStartOneEvaluation) {
     ASSERT_TRUE(events.waitFor(1));
     h.rescan();
     EXPECT_EQ(events.size(), 1u);
+}
+
+/// Validations that wait until the test lets their file go, then give the real
+/// verdict. Shared with the validator, whose calls may outlive a test's scope.
+class HeldValidations {
+public:
+    static std::shared_ptr<HeldValidations> install(IntakeHarness& h) {
+        auto held = std::make_shared<HeldValidations>();
+        h.validator->script([held](int, const std::string& path) { return held->pass(path); });
+        return held;
+    }
+
+    void release(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        released_.insert(path);
+        changed_.notify_all();
+    }
+    void releaseAll() {
+        std::lock_guard lock(mutex_);
+        all_ = true;
+        changed_.notify_all();
+    }
+    /// The files whose validation began, in the order they began.
+    std::vector<std::string> started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    std::size_t holding() const {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    std::size_t mostAtOnce() const {
+        std::lock_guard lock(mutex_);
+        return mostAtOnce_;
+    }
+    std::size_t finished() const {
+        std::lock_guard lock(mutex_);
+        return finished_;
+    }
+    /// Runs the test's event loop until `n` validations are held at once.
+    bool waitHolding(std::size_t n) const {
+        return runUntil([&] { return holding() == n; });
+    }
+
+private:
+    ImageValidation pass(const std::string& path) {
+        {
+            std::unique_lock lock(mutex_);
+            started_.push_back(path);
+            mostAtOnce_ = std::max(mostAtOnce_, ++holding_);
+            changed_.wait(lock, [&] { return all_ || released_.contains(path); });
+            --holding_;
+        }
+        const ImageValidation verdict = ImageFileValidator::validate(path);
+        std::lock_guard lock(mutex_);
+        ++finished_;
+        return verdict;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> released_;
+    bool all_ = false;
+    std::vector<std::string> started_;
+    std::size_t holding_ = 0;
+    std::size_t mostAtOnce_ = 0;
+    std::size_t finished_ = 0;
+};
+
+// A burst's files are decoded side by side, each into its own outcome, and the
+// service answers other requests while they are.
+TEST(CaptureIntakeEvaluation, FilesAreValidatedSideBySideAndEachGetsItsOwnOutcome) {
+    IntakeHarness h;
+    auto held = HeldValidations::install(h);
+    EventLog events = h.start();
+    const std::string image = h.dir.write("image.png", smallPng());
+    const std::string text = h.dir.write("text.png", "hello, not a picture");
+    h.notify();
+    ASSERT_TRUE(h.waitSleeping(2));
+    h.clock->advance(h.configuration.stabilityInterval);
+    ASSERT_TRUE(held->waitHolding(2)); // both run before either is let go
+    h.rescan();                        // the service is not held up by them
+
+    // Let the one that began last go first.
+    const auto order = held->started();
+    ASSERT_EQ(order.size(), 2u);
+    const std::map<std::string, IntakeEvent::Kind> expected = {{image, Kind::accepted}, {text, Kind::rejected}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& path = order[1 - i];
+        held->release(path);
+        ASSERT_TRUE(events.waitFor(i + 1)) << path;
+        const IntakeEvent e = events.events()[i];
+        EXPECT_EQ(e.kind, expected.at(path)) << path;
+        if (path == image) {
+            EXPECT_EQ(e.capture.path, image);
+            EXPECT_EQ(e.capture.pixelWidth, 40);
+            EXPECT_EQ(e.capture.pixelHeight, 30);
+        } else {
+            EXPECT_EQ(e, IntakeEvent::rejected(text, IntakeRejection::notAnImage));
+        }
+    }
+    EXPECT_EQ(held->mostAtOnce(), 2u);
+    EXPECT_EQ(h.history.asked(), 1);
+}
+
+// stop() does not wait for the validations under way; what they find later is
+// dropped, and a run started meanwhile hears nothing of them.
+TEST(CaptureIntakeEvaluation, StopDuringValidationsReturnsAtOnceAndNothingFollows) {
+    IntakeHarness h;
+    auto held = HeldValidations::install(h);
+    EventLog events = h.start();
+    const std::string image = h.dir.write("image.png", smallPng());
+    h.dir.write("text.png", "hello, not a picture");
+    h.notify();
+    ASSERT_TRUE(h.waitSleeping(2));
+    h.clock->advance(h.configuration.stabilityInterval);
+    ASSERT_TRUE(held->waitHolding(2));
+
+    h.stop(); // would time out if it waited for them
+    EXPECT_EQ(held->holding(), 2u);
+    EXPECT_TRUE(events.waitForEnd());
+
+    EventLog next = h.start(); // both files are present at this start: ignored
+    held->releaseAll();
+    ASSERT_TRUE(h.waitEvaluationsEnded());
+    h.rescan();
+    EXPECT_EQ(held->finished(), 2u);
+    EXPECT_EQ(events.size(), 0u);
+    EXPECT_EQ(next.size(), 0u);
+    EXPECT_EQ(h.history.asked(), 0);
+
+    // The new run works as usual.
+    h.write("later.png", smallPng());
+    ASSERT_TRUE(h.waitSleeping(1));
+    h.poll(0);
+    ASSERT_TRUE(next.waitFor(1));
+    EXPECT_EQ(next.events()[0].kind, Kind::accepted);
+    EXPECT_EQ(next.events()[0].capture.path, h.dir.file("later.png"));
+}
+
+// A burst larger than the machine's cores is decoded a few files at a time.
+TEST(CaptureIntakeEvaluation, NoMoreFilesAreValidatedAtOnceThanThereAreValidationThreads) {
+    const auto bound = static_cast<std::size_t>(CaptureIntakeService::validationThreads());
+    ASSERT_GE(bound, 2u);
+    IntakeHarness h;
+    auto held = HeldValidations::install(h);
+    EventLog events = h.start();
+    const std::size_t files = bound + 2;
+    for (std::size_t i = 0; i < files; ++i) h.dir.write("shot " + std::to_string(i) + ".png", smallPng());
+    h.notify();
+    ASSERT_TRUE(h.waitSleeping(files));
+    h.clock->advance(h.configuration.stabilityInterval);
+    ASSERT_TRUE(held->waitHolding(bound));
+
+    // One finishes; a waiting one takes its place.
+    held->release(held->started()[0]);
+    ASSERT_TRUE(events.waitFor(1));
+    ASSERT_TRUE(runUntil([&] { return held->started().size() == bound + 1; }));
+    EXPECT_EQ(held->mostAtOnce(), bound);
+
+    held->releaseAll();
+    ASSERT_TRUE(events.waitFor(files));
+    EXPECT_EQ(held->mostAtOnce(), bound);
+    for (const auto& e : events.events()) EXPECT_EQ(e.kind, Kind::accepted) << e.capture.path;
 }
 
 } // namespace

@@ -227,21 +227,32 @@ TEST(CapturePipeline, AFileSwappedAfterAcceptanceIsNeitherCopiedNorRemoved) {
     }
 }
 
-TEST(CapturePipeline, AHistoryThatFailsStillGetsTheCaptureReported) {
-    Bench b;
-    test::LogCapture log;
-    b.history->failing = true;
-    b.settings.set({H::moveToDestination, b.destination});
-    auto events = b.start();
-    const DetectedCapture capture = b.shot("shot.png");
-    b.intake->send(IntakeEvent::accepted(capture));
+TEST(CapturePipeline, AHistoryThatFailsStillGetsTheCaptureReportedAndKeepsAMovedOriginal) {
+    struct Case {
+        H handling;
+        std::optional<W> warning;
+    };
+    for (const auto& c : {Case{H::keepInPlace, std::nullopt}, Case{H::copyToDestination, std::nullopt},
+                          Case{H::moveToDestination, W::originalNotRemoved}}) {
+        Bench b;
+        test::LogCapture log;
+        b.history->failing = true;
+        b.settings.set({c.handling, b.destination});
+        auto events = b.start();
+        const DetectedCapture capture = b.shot("shot.png");
+        b.intake->send(IntakeEvent::accepted(capture));
 
-    const auto event = next(events);
-    ASSERT_TRUE(event && event->asCaptured());
-    EXPECT_EQ(event->asCaptured()->warning, std::nullopt);
-    EXPECT_EQ(b.history->upserts(), 1);
-    EXPECT_FALSE(exists(capture.path)) << "the moved original is still removed";
-    EXPECT_TRUE(loggedAsError(log, "history", "Could not save capture record"));
+        const auto event = next(events);
+        ASSERT_TRUE(event && event->asCaptured());
+        EXPECT_EQ(event->asCaptured()->warning, c.warning) << static_cast<int>(c.handling);
+        EXPECT_EQ(b.history->upserts(), 1);
+        EXPECT_EQ(readFile(capture.path), "PNG bytes") << "the original stays while no record names the capture";
+        EXPECT_TRUE(loggedAsError(log, "history", "Could not save capture record"));
+        if (c.handling == H::moveToDestination) {
+            EXPECT_EQ(readFile(b.destination + "/shot.png"), "PNG bytes");
+            EXPECT_TRUE(loggedAsError(log, "capture", "Moved capture: original kept because its record was not saved"));
+        }
+    }
 }
 
 TEST(CapturePipeline, PassesTheIntakesOtherEventsOnInOrder) {

@@ -1,13 +1,18 @@
 #include "CaptureMonitor/DirectoryScanner.h"
 
 #include "support/LogCapture.h"
+#include "support/MountNamespace.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,29 +119,60 @@ TEST(DirectoryScanner, SnapshotPathsAreStandardised) {
     EXPECT_EQ(snap->path, dir.file("sub/a.png"));
 }
 
-TEST(DirectoryScanner, IdentitySurvivesRenameAndWritesButNotReplacement) {
-    test::TempDir dir;
-    const std::string a = dir.write("a.png", "one");
+/// The identity of a file in `folder` survives a rename and new contents but
+/// not its replacement by another file under the same name. Returns what went
+/// wrong, or nothing. Written without GoogleTest assertions so that it can run
+/// in a child process too.
+/// `birthTime`: whether the file system must record birth times, must not, or either.
+std::optional<std::string> identityFaultIn(const std::string& folder, std::optional<bool> birthTime) {
+    auto write = [](const std::string& path, const std::string& bytes) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    const std::string a = folder + "/a.png", b = folder + "/b.png";
+    if (!write(a, "one")) return "cannot write";
     auto before = DirectoryScanner::snapshot(a);
-    ASSERT_TRUE(before);
-    if (!before->creationDate) GTEST_SKIP() << "no birth times on this file system";
-    EXPECT_EQ(before->identity().rfind("ino:", 0), 0u);
+    if (!before) return "no snapshot";
+    if (birthTime && before->creationDate.has_value() != *birthTime)
+        return std::string("birth time ") + (*birthTime ? "missing" : "present");
+    if (before->identity().rfind("ino:", 0) != 0) return "identity " + before->identity();
 
-    ASSERT_EQ(::rename(a.c_str(), dir.file("b.png").c_str()), 0);
-    dir.write("b.png", "changed content");
-    auto renamed = DirectoryScanner::snapshot(dir.file("b.png"));
-    ASSERT_TRUE(renamed);
-    EXPECT_EQ(renamed->identity(), before->identity());
-    EXPECT_NE(*renamed, *before);
+    if (::rename(a.c_str(), b.c_str()) != 0 || !write(b, "changed content")) return "cannot rename or rewrite";
+    auto renamed = DirectoryScanner::snapshot(b);
+    if (!renamed || renamed->identity() != before->identity()) return "identity lost by a rename and a write";
+    if (*renamed == *before) return "snapshot unchanged by a write";
 
     // Deleted and written again under the same name (the old inode is kept
     // alive by a second link, so the new file cannot reuse it).
-    ASSERT_EQ(::link(dir.file("b.png").c_str(), dir.file(".keep").c_str()), 0);
-    ASSERT_EQ(::unlink(dir.file("b.png").c_str()), 0);
-    dir.write("b.png", "changed content");
-    auto recreated = DirectoryScanner::snapshot(dir.file("b.png"));
-    ASSERT_TRUE(recreated);
-    EXPECT_NE(recreated->identity(), before->identity());
+    if (::link(b.c_str(), (folder + "/.keep").c_str()) != 0 || ::unlink(b.c_str()) != 0 || !write(b, "changed content"))
+        return "cannot replace";
+    auto recreated = DirectoryScanner::snapshot(b);
+    if (!recreated || recreated->identity() == before->identity()) return "a replaced file kept the identity";
+    return std::nullopt;
+}
+
+TEST(DirectoryScanner, IdentitySurvivesRenameAndWritesButNotReplacement) {
+    // With the birth time where the test folder's file system records one (ext4, btrfs, tmpfs).
+    test::TempDir dir;
+    EXPECT_EQ(identityFaultIn(dir.path(), std::nullopt), std::nullopt);
+}
+
+TEST(DirectoryScanner, IdentityWithoutBirthTimesRestsOnTheInode) {
+    // ramfs records no birth time; it is mounted where only this test sees it.
+    test::TempDir dir;
+    const std::string mountPoint = dir.file("ramfs");
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
+    const int result = test::inPrivateMountNamespace([&] {
+        if (::mount("ramfs", mountPoint.c_str(), "ramfs", 0, nullptr) != 0) return test::kNoPrivateMounts;
+        const auto fault = identityFaultIn(mountPoint, false);
+        if (fault) std::fprintf(stderr, "%s\n", fault->c_str());
+        return fault ? 1 : 0;
+    });
+    // Only where mounting is impossible (not root): the identity forms are covered below.
+    if (result == -1) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(result, 0);
 }
 
 TEST(FileSnapshot, IdentityForms) {

@@ -2,6 +2,8 @@
 
 #include "CaptureMonitor/DirectoryScanner.h"
 
+#include "Foundation/Paths.h"
+#include "Foundation/Text.h"
 #include "ImageProcessing/AtomicFileWriter.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
@@ -156,6 +158,27 @@ TEST(FileRoutingService, CopyNeverOverwritesAndTakesTheNextNumber) {
     EXPECT_EQ(readFile(f.destination + "/shot-1.png"), "existing one");
     EXPECT_EQ(statOf(f.destination + "/shot.png").st_ino, existingInode);
     EXPECT_FALSE(anyTemporaryIn(f.destination));
+}
+
+// A screenshot named as long as a name may be (255 bytes) collides: its
+// numbered name must fit too, with its stem cut before a whole character.
+TEST(FileRoutingService, ALongCollidingNameIsNumberedWithinTheNameLimit) {
+    Folders f;
+    std::string stem = "ab";
+    for (int i = 0; i < 83; ++i) stem += "界"; // 251 bytes
+    const std::string name = stem + ".png";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string source = f.shot("new", name);
+    f.dir.write("destination/" + name, "existing");
+
+    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    ASSERT_TRUE(copied.hasValue()) << "no name was free";
+    const std::string placed = paths::lastComponent(*copied);
+    EXPECT_EQ(placed, stem.substr(0, 248) + "-1.png");
+    EXPECT_TRUE(isValidUtf8(placed));
+    EXPECT_EQ(readFile(*copied), "new");
+    EXPECT_EQ(readFile(f.destination + "/" + name), "existing");
+    EXPECT_EQ(FileRoutingService::candidateName(name, 999, "/d"), "/d/" + stem.substr(0, 245) + "-999.png");
 }
 
 TEST(FileRoutingService, ANameTakenJustBeforeTheRenameMovesOnToTheNextNumber) {

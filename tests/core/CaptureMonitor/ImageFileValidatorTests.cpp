@@ -1,12 +1,23 @@
 #include "CaptureMonitor/ImageFileValidator.h"
 
 #include "ImageFixtures.h"
+#include "ImageProcessing/ImageFrames.h"
+#include "support/HostileImages.h"
+#include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavrelo;
 using Kind = ImageValidation::Kind;
@@ -19,12 +30,39 @@ std::string cutPngBeforeEnd(const std::string& png) {
     return png.substr(0, png.size() - 12);
 }
 
+/// The JPEG with `junk` put between two of its segments, before its scan:
+/// libjpeg reads past it with a warning ("2 extraneous bytes before marker").
+std::string withBytesBeforeScan(const std::string& jpeg, const std::string& junk) {
+    const std::size_t sos = jpeg.find("\xFF\xDA");
+    return jpeg.substr(0, sos) + junk + jpeg.substr(sos);
+}
+
+/// A kernel figure of this process from /proc/self/status, in kB.
+std::int64_t statusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
+    return -1;
+}
+
+/// How far the resident memory rose above its level at the start while `run` ran.
+std::int64_t residentGrowthMb(const std::function<void()>& run) {
+    // Writing 5 to clear_refs resets the high-water mark to the present size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::int64_t before = statusKb("VmRSS");
+    run();
+    return (statusKb("VmHWM") - before) / 1024;
+}
+
 TEST(ImageFileValidator, VerdictTable) {
     const std::string png = test::encodedImage(".png", W, H);
     const std::string jpeg = test::encodedImage(".jpg", W, H);
     const std::string tiff = test::encodedImage(".tif", W, H);
     const std::string webp = test::encodedImage(".webp", W, H);
+    const std::string progressive = test::encodedImage(".jpg[interlace]", W, H);
     ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(progressive.empty());
     ASSERT_FALSE(jpeg.empty());
     ASSERT_FALSE(tiff.empty());
     ASSERT_FALSE(webp.empty());
@@ -50,6 +88,14 @@ TEST(ImageFileValidator, VerdictTable) {
         {"JPEG cut mid-scan with an end marker appended", "d.jpg", jpeg.substr(0, jpeg.size() * 6 / 10) + "\xFF\xD9",
          ImageValidation::incomplete()},
         {"JPEG cut mid-scan", "e.jpg", jpeg.substr(0, jpeg.size() * 6 / 10), ImageValidation::incomplete()},
+        {"JPEG with 2 extraneous bytes before a marker", "g.jpg", withBytesBeforeScan(jpeg, std::string(2, '\0')),
+         ImageValidation::valid(W, H, "public.jpeg")},
+        {"JPEG with extraneous bytes, cut mid-scan with an end marker appended", "h.jpg",
+         withBytesBeforeScan(jpeg, std::string(2, '\0')).substr(0, jpeg.size() * 6 / 10) + "\xFF\xD9",
+         ImageValidation::incomplete()},
+        {"progressive JPEG", "i.jpg", progressive, ImageValidation::valid(W, H, "public.jpeg")},
+        {"progressive JPEG cut mid-scan with an end marker appended", "j.jpg",
+         progressive.substr(0, progressive.size() * 6 / 10) + "\xFF\xD9", ImageValidation::incomplete()},
         {"PNG cut inside its header", "e.png", png.substr(0, 30), ImageValidation::incomplete()},
         {"PNG with only its signature", "f.png", png.substr(0, 8), ImageValidation::incomplete()},
         {"JPEG cut before its frame header", "f.jpg", jpeg.substr(0, 20), ImageValidation::incomplete()},
@@ -106,28 +152,105 @@ TEST(ImageFileValidator, HeifFilesAreValidAsHeicOrAvif) {
         const char* suffix;
         const char* type;
     };
-    int tested = 0;
     for (const Case& c : {Case{".heic", "public.heic"}, Case{".avif", "public.avif"}}) {
-        // Small: HEVC and AV1 encoders are slow.
+        // Small: HEVC and AV1 encoders are slow. HEIC is an output format of
+        // the conversions, so its encoder is part of what the program needs.
         const std::string bytes = test::encodedImage(c.suffix, 16, 8);
-        if (bytes.empty()) continue; // no encoder for it in this libheif
+        ASSERT_FALSE(bytes.empty()) << "libheif here cannot write " << c.suffix;
         test::TempDir dir;
         EXPECT_EQ(ImageFileValidator::validate(dir.write(std::string("a") + c.suffix, bytes)),
                   ImageValidation::valid(16, 8, c.type))
             << c.suffix;
-        ++tested;
+        EXPECT_EQ(
+            ImageFileValidator::validate(dir.write(std::string("b") + c.suffix, bytes.substr(0, bytes.size() / 2))),
+            ImageValidation::incomplete())
+            << c.suffix;
     }
-    if (tested == 0) GTEST_SKIP() << "libheif here has no HEVC or AV1 encoder";
 }
 
 TEST(ImageFileValidator, GifIsValid) {
     const std::string gif = test::encodedImage(".gif", W, H);
-    if (gif.empty()) GTEST_SKIP() << "libvips here cannot write GIF";
+    ASSERT_FALSE(gif.empty()) << "libvips here cannot write GIF";
     test::TempDir dir;
     EXPECT_EQ(ImageFileValidator::validate(dir.write("a.gif", gif)),
               ImageValidation::valid(W, H, "com.compuserve.gif"));
     EXPECT_EQ(ImageFileValidator::validate(dir.write("half.gif", gif.substr(0, gif.size() / 2))),
               ImageValidation::incomplete());
+}
+
+// A few bytes may declare a frame of gigabytes. Such a file is refused by its
+// header, before any pixel is decoded, and a frame within the pixel limit is
+// decoded only where that fits the proof's memory budget.
+TEST(ImageFileValidator, HeadersDeclaringHugeFramesCostBoundedMemory) {
+    test::TempDir dir;
+    const std::string gif = test::gifDeclaring(65535, 65535);
+    ASSERT_EQ(gif.size(), 29u);
+    struct Case {
+        const char* name;
+        std::string path;
+        ImageValidation expected;
+    };
+    const std::vector<Case> cases = {
+        {"29-byte GIF of 65535 × 65535", dir.write("bomb.gif", gif), ImageValidation::notAnImage()},
+        {"PNG header of 100,000 × 100,000", test::pngDeclaring(dir.file("bomb.png"), 100000, 100000),
+         ImageValidation::notAnImage()},
+        {"29-byte GIF of 16000 × 16000, within the limit", dir.write("big.gif", test::gifDeclaring(16000, 16000)),
+         ImageValidation::valid(16000, 16000, "com.compuserve.gif")},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        ImageValidation verdict;
+        const std::int64_t grown = residentGrowthMb([&] { verdict = ImageFileValidator::validate(c.path); });
+        EXPECT_EQ(verdict, c.expected) << c.name;
+        EXPECT_LT(grown, 200) << c.name << ": resident memory grew by " << grown << " MB";
+        if (c.expected.kind == Kind::notAnImage) {
+            const auto lines = log.messages("capture");
+            ASSERT_EQ(lines.size(), 1u) << c.name;
+            EXPECT_NE(lines[0].find("more than the limit"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+// A name swapped for something that is not a regular file, or for a link, is
+// refused without following it, and a FIFO never blocks the validator.
+TEST(ImageFileValidator, NamesSwappedForLinksFifosOrFoldersAreNotImages) {
+    test::TempDir dir;
+    const std::string png = dir.write("real.png", test::encodedImage(".png", W, H));
+    const std::string fifo = dir.file("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), dir.file("link-to-fifo.png").c_str()), 0);
+    ASSERT_EQ(::symlink(png.c_str(), dir.file("link-to-png.png").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder.png").c_str(), 0700), 0);
+    for (const char* name : {"fifo.png", "link-to-fifo.png", "link-to-png.png", "folder.png"}) {
+        auto verdict = std::async(std::launch::async, [&] { return ImageFileValidator::validate(dir.file(name)); });
+        if (verdict.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release an open blocked on the FIFO, so the test can end.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << name << ": the validator blocked";
+            verdict.wait();
+            if (writer >= 0) ::close(writer);
+            continue;
+        }
+        EXPECT_EQ(verdict.get(), ImageValidation::notAnImage()) << name;
+    }
+    EXPECT_EQ(ImageFileValidator::validate(png), ImageValidation::valid(W, H, "public.png"));
+}
+
+// Animations and multi-page files are judged by their first frame; one with
+// more frames than the limit is refused before libvips walks them.
+TEST(ImageFileValidator, AnimationsOverTheFrameLimitAreNotImages) {
+    test::TempDir dir;
+    for (const auto& [name, bytes] : test::framesInEachFormat(3, 5, 4)) {
+        const ImageValidation verdict = ImageFileValidator::validate(dir.write(name, bytes));
+        EXPECT_EQ(verdict.kind, Kind::valid) << name;
+        EXPECT_EQ(verdict.pixelWidth, 5) << name;
+        EXPECT_EQ(verdict.pixelHeight, 4) << name;
+    }
+    for (const auto& [name, bytes] : test::framesInEachFormat(static_cast<int>(ImageFrames::maximumCount) + 1)) {
+        test::LogCapture log;
+        EXPECT_EQ(ImageFileValidator::validate(dir.write(name, bytes)), ImageValidation::notAnImage()) << name;
+        EXPECT_EQ(log.messages("capture").size(), 1u) << name;
+    }
 }
 
 // A file polled again under the same name while it is being written must be

@@ -201,6 +201,10 @@ void IntakeHarness::poll(std::size_t stillSleepingAfter) {
     rescan();
 }
 
+bool IntakeHarness::waitEvaluationsEnded() {
+    return runUntil([&] { return service.use_count() == 1; });
+}
+
 const std::string& smallPng() {
     static const std::string png = encodedImage(".png", 40, 30);
     return png;

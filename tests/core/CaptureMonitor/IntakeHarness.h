@@ -124,6 +124,9 @@ struct IntakeHarness {
     /// Moves time by one stability interval and waits until the woken polls are
     /// done (they sleep again, or have ended).
     void poll(std::size_t stillSleepingAfter);
+    /// Runs the event loop until no evaluation holds the service any more (each
+    /// holds it until it ends), so none is left to resume after the test.
+    bool waitEvaluationsEnded();
 
     TempDir dir;
     CaptureIntakeService::Configuration configuration;

@@ -1,6 +1,8 @@
 #include "CaptureMonitor/ScreenshotFolderAdvisor.h"
 #include "CaptureMonitor/ScreenshotLocation.h"
+#include "CaptureMonitor/ScreenshotSystemSettings.h"
 #include "support/MemoryScreenshotPreferences.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,39 @@ TEST(ScreenshotFolderAdvisor, GenericFoldersAndRecommendations) {
     EXPECT_EQ(advisor.recommendedFolder(realHome + "/Downloads", "Screenshots"), realHome + "/Pictures/Screenshots");
     EXPECT_EQ(advisor.recommendedFolder(realHome + "/Pictures/Shots/", "Screenshots"), realHome + "/Pictures/Shots");
     EXPECT_EQ(advisor.suggestedFolder("Shots"), realHome + "/Pictures/Shots");
+}
+
+TEST(ScreenshotFolderAdvisor, ALocalisedDesktopsFoldersAreTheGenericOnes) {
+    test::TempDir dir;
+    const std::string user = dir.path() + "/home";
+    for (const char* sub : {"Schreibtisch", "Dokumente", "Downloads", "Bilder", "Desktop"})
+        std::filesystem::create_directories(user + "/" + sub);
+    test::ScopedEnvironment homeVariable("HOME", user);
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", dir.path() + "/config");
+    dir.write("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const UserFolders folders = UserFolders::standard();
+    const ScreenshotFolderAdvisor advisor(folders);
+
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {user, true},
+        {user + "/Schreibtisch/", true},
+        {user + "/Dokumente", true},
+        {user + "/Downloads", true},
+        {user + "/Desktop", false}, // only a folder of that name here
+        {user + "/Bilder", false},
+    };
+    for (const auto& [folder, generic] : cases) EXPECT_EQ(advisor.isGeneric(folder), generic) << folder;
+    EXPECT_EQ(advisor.recommendedFolder(user + "/Schreibtisch", "Bildschirmfotos"), user + "/Bilder/Bildschirmfotos");
+
+    // The screenshot settings fall back to the same desktop when no location is stored.
+    MemoryScreenshotPreferences prefs;
+    const ScreenshotSystemSettings settings(prefs, folders.home, folders.desktop);
+    const ScreenshotLocation location = settings.resolver().resolve();
+    EXPECT_EQ(location.folder, user + "/Schreibtisch");
+    EXPECT_FALSE(location.isExplicit);
+    EXPECT_TRUE(location.folderExists);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST(ScreenshotSystemSettings, RestoreReturnsEveryKeyToItsTypeAndValue) {
     MemoryScreenshotPreferences prefs;
     prefs.values = {{"show-thumbnail", std::string("yes")}, {"target", false}, {"unrelated", 3.0}};
     const auto original = prefs.values;
-    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Desktop");
 
     const ScreenshotSettingsBackup backup = *settings.apply("/home/ada/Pictures/Shots", true);
     EXPECT_EQ(backup.values.at("show-thumbnail"), Value::string("yes"));
@@ -32,7 +32,7 @@ TEST(ScreenshotSystemSettings, RestoreReturnsEveryKeyToItsTypeAndValue) {
 
 TEST(ScreenshotSystemSettings, ApplyWritesAllFourKeysAndTheThumbnail) {
     MemoryScreenshotPreferences prefs;
-    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Desktop");
     ASSERT_TRUE(settings.apply("/home/ada/./Pictures/../Shots/", true).hasValue());
     EXPECT_EQ(prefs.string("location"), "/home/ada/Shots");
     EXPECT_EQ(prefs.string("location-screenshot"), "/home/ada/Shots");
@@ -44,7 +44,7 @@ TEST(ScreenshotSystemSettings, ApplyWritesAllFourKeysAndTheThumbnail) {
 
 TEST(ScreenshotSystemSettings, EmptyOrAbsentBackupRemovesAllFiveKeys) {
     MemoryScreenshotPreferences prefs;
-    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Desktop");
     const ScreenshotSettingsBackup none = settings.backup();
     ASSERT_EQ(none.values.size(), 5u);
     for (const auto& [key, value] : none.values) EXPECT_TRUE(value.isAbsent()) << key;
@@ -57,39 +57,53 @@ TEST(ScreenshotSystemSettings, EmptyOrAbsentBackupRemovesAllFiveKeys) {
     }
 }
 
-TEST(ScreenshotSystemSettings, ApplyStopsAtTheFirstFailedWriteAndSaysSo) {
+TEST(ScreenshotSystemSettings, ApplyWritesEverySettingInOneWriteOrNone) {
+    // Any one of the five keys failing fails the whole write: no setting is half applied.
+    for (const auto& key : ScreenshotSystemSettings::managedKeys()) {
+        MemoryScreenshotPreferences prefs;
+        prefs.values = {{"location", std::string("/old")}};
+        const auto before = prefs.values;
+        prefs.failingKeys = {key};
+        ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Desktop");
+        auto applied = settings.apply("/home/ada/Shots", true);
+        ASSERT_FALSE(applied.hasValue()) << key;
+        EXPECT_EQ(applied.error(), MemoryScreenshotPreferences::writeFailure()) << key;
+        EXPECT_EQ(prefs.values, before) << key;
+        EXPECT_EQ(prefs.writes, 0) << key;
+    }
     MemoryScreenshotPreferences prefs;
-    prefs.failingKeys = {"target"};
-    ScreenshotSystemSettings settings(prefs, "/home/ada");
-    auto applied = settings.apply("/home/ada/Shots", true);
-    ASSERT_FALSE(applied.hasValue());
-    EXPECT_EQ(applied.error(), MemoryScreenshotPreferences::writeFailure());
-    EXPECT_EQ(prefs.string("location"), "/home/ada/Shots");
-    EXPECT_EQ(prefs.string("location-screenshot"), "/home/ada/Shots");
-    for (const char* key : {"target", "target-screenshot", "show-thumbnail"})
-        EXPECT_FALSE(prefs.values.count(key)) << key << " written after the failure";
+    ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Desktop");
+    ASSERT_TRUE(settings.apply("/home/ada/Shots", true).hasValue());
+    EXPECT_EQ(prefs.writes, 1);
+    EXPECT_EQ(prefs.values.size(), 5u);
+    ASSERT_TRUE(settings.saveScreenshots("/home/ada/Other").hasValue());
+    EXPECT_EQ(prefs.writes, 2);
 
     prefs.failingKeys = {"show-thumbnail"};
-    EXPECT_FALSE(settings.setShowsFloatingThumbnail(false).hasValue());
-    EXPECT_TRUE(settings.showsFloatingThumbnail());
+    EXPECT_FALSE(settings.setShowsFloatingThumbnail(true).hasValue());
+    EXPECT_FALSE(settings.showsFloatingThumbnail());
 }
 
-TEST(ScreenshotSystemSettings, RestoreTriesEveryKeyAndReportsTheFirstFailure) {
+TEST(ScreenshotSystemSettings, RestorePutsEveryKeyBackInOneWriteOrNone) {
     MemoryScreenshotPreferences prefs;
     prefs.values = {{"location", std::string("/old")}, {"show-thumbnail", false}};
-    ScreenshotSystemSettings settings(prefs, "/home/ada");
+    ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Desktop");
     const ScreenshotSettingsBackup backup = settings.backup();
     ASSERT_TRUE(settings.apply("/new", true).hasValue());
+    const auto applied = prefs.values;
 
-    prefs.failingKeys = {"location-screenshot", "target"};
+    prefs.failingKeys = {"target"};
     auto restored = settings.restore(backup);
     ASSERT_FALSE(restored.hasValue());
     EXPECT_EQ(restored.error(), MemoryScreenshotPreferences::writeFailure());
-    EXPECT_EQ(prefs.string("location"), "/old");
-    EXPECT_EQ(prefs.boolean("show-thumbnail"), false);
-    EXPECT_FALSE(prefs.values.count("target-screenshot"));
-    EXPECT_EQ(prefs.string("location-screenshot"), "/new") << "the failed key keeps its value";
-    EXPECT_EQ(prefs.string("target"), "file");
+    EXPECT_EQ(prefs.values, applied) << "a failed restore changes no key";
+
+    prefs.failingKeys.clear();
+    const int writes = prefs.writes;
+    ASSERT_TRUE(settings.restore(backup).hasValue());
+    EXPECT_EQ(prefs.writes, writes + 1);
+    EXPECT_EQ(prefs.values, (std::map<std::string, MemoryScreenshotPreferences::Value>{
+                                {"location", std::string("/old")}, {"show-thumbnail", false}}));
 }
 
 TEST(ScreenshotSystemSettings, ThumbnailReadsAsBoolean) {
@@ -98,7 +112,7 @@ TEST(ScreenshotSystemSettings, ThumbnailReadsAsBoolean) {
     for (const auto& [stored, shows] : cases) {
         MemoryScreenshotPreferences prefs;
         if (stored) prefs.values["show-thumbnail"] = *stored;
-        EXPECT_EQ(ScreenshotSystemSettings(prefs, "/h").showsFloatingThumbnail(), shows);
+        EXPECT_EQ(ScreenshotSystemSettings(prefs, "/h", "/h/Desktop").showsFloatingThumbnail(), shows);
     }
 }
 
@@ -140,7 +154,7 @@ TEST(ScreenshotSystemSettings, PlanRows) {
     for (const auto& c : cases) {
         MemoryScreenshotPreferences prefs;
         prefs.values = c.stored;
-        ScreenshotSystemSettings settings(prefs, home);
+        ScreenshotSystemSettings settings(prefs, home, home + "/Desktop");
         const auto rows = settings.plannedChanges(c.folder, c.instantEditor);
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].setting, SystemSettingChange::Setting::location);
@@ -159,7 +173,7 @@ TEST(ScreenshotSystemSettings, PlanRows) {
         EXPECT_EQ(prefs.writes, 0) << c.name;
     }
     MemoryScreenshotPreferences empty;
-    const auto rows = ScreenshotSystemSettings(empty, home).plannedChanges(home, false);
+    const auto rows = ScreenshotSystemSettings(empty, home, home + "/Desktop").plannedChanges(home, false);
     EXPECT_EQ(rows[1].current, Value::absent());
     EXPECT_EQ(rows[0].newValue, Value::string(home));
 }
@@ -171,13 +185,15 @@ TEST(ScreenshotSystemSettings, PlanReadsTheLocationKeyTheSystemUses) {
     MemoryScreenshotPreferences prefs;
     prefs.values = {{"location", home + "/Shots"}};
 
-    const auto classic = ScreenshotSystemSettings(prefs, home, false).plannedChanges(home + "/Shots", false);
+    const auto classic =
+        ScreenshotSystemSettings(prefs, home, home + "/Desktop", false).plannedChanges(home + "/Shots", false);
     EXPECT_EQ(classic[0].key, "location");
     EXPECT_EQ(classic[0].current, Value::string(home + "/Shots"));
     EXPECT_FALSE(classic[0].isChange);
 
     // Only the separate key counts there: the folder under "location" is not seen.
-    const auto separate = ScreenshotSystemSettings(prefs, home, true).plannedChanges(home + "/Shots", false);
+    const auto separate =
+        ScreenshotSystemSettings(prefs, home, home + "/Desktop", true).plannedChanges(home + "/Shots", false);
     EXPECT_EQ(separate[0].key, "location-screenshot");
     EXPECT_EQ(separate[0].current, Value::absent());
     EXPECT_TRUE(separate[0].isChange);

@@ -104,7 +104,7 @@ TEST(SystemScreenshotPreferences, ASecondInstanceOverTheSameFileSeesEveryWrite) 
               dir.path() + "/config/tavrelo/com.apple.screencapture.json");
 
     EXPECT_EQ(reader->string("location"), std::nullopt); // loaded before anything was written
-    ScreenshotSystemSettings settings(*writer, "/home/ada");
+    ScreenshotSystemSettings settings(*writer, "/home/ada", "/home/ada/Desktop");
     ASSERT_TRUE(settings.saveScreenshots("/home/ada/./Pictures/../Shots/").hasValue());
     ASSERT_TRUE(settings.setShowsFloatingThumbnail(false).hasValue());
 
@@ -114,7 +114,7 @@ TEST(SystemScreenshotPreferences, ASecondInstanceOverTheSameFileSeesEveryWrite) 
     }
     for (const char* key : {"target", "target-screenshot"}) EXPECT_EQ(reader->string(key), "file") << key;
     EXPECT_EQ(reader->defaults()->value("show-thumbnail"), DefaultsValue::fromBool(false));
-    EXPECT_FALSE(ScreenshotSystemSettings(*reader, "/home/ada").showsFloatingThumbnail());
+    EXPECT_FALSE(ScreenshotSystemSettings(*reader, "/home/ada", "/home/ada/Desktop").showsFloatingThumbnail());
 
     ASSERT_TRUE(reader->set(std::optional<std::string>(), "location").hasValue());
     EXPECT_EQ(writer->string("location"), std::nullopt);

@@ -52,6 +52,43 @@ TEST(AtomicFileWriter, NumberedNamesPutTheNumberBeforeTheLastExtension) {
         EXPECT_EQ(AtomicFileWriter::numberedName(c.name, c.n), c.expected) << c.name << " " << c.n;
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// A name past 255 bytes fails every time it is tried. The stem gives way, at
+// the start of a character: "界" is three bytes, "é" two.
+TEST(AtomicFileWriter, NamesPast255BytesLoseTheEndOfTheirStemAtACharacterBoundary) {
+    const std::string wide = "ab" + repeated("界", 83); // 251 bytes; the last character starts at byte 248
+    struct FittedCase {
+        std::string stem, tail;
+        std::size_t room;
+        std::string expected;
+    };
+    const std::vector<FittedCase> fitted = {
+        {wide, "-1.png", 0, "ab" + repeated("界", 82) + "-1.png"},
+        {wide, ".png", 0, wide + ".png"},
+        {repeated("界", 100), "-s.jpg", AtomicFileWriter::numberingRoom, repeated("界", 81) + "-s.jpg"},
+        {repeated("é", 150), "-s.jpg", 0, repeated("é", 124) + "-s.jpg"},
+        {repeated("a", 300), ".png", 5, repeated("a", 246) + ".png"},
+        {"shot", repeated("x", 300), 0, repeated("x", 300)},
+    };
+    for (const auto& c : fitted) {
+        const std::string name = AtomicFileWriter::fittedName(c.stem, c.tail, c.room);
+        EXPECT_EQ(name, c.expected) << c.stem.size() << " + " << c.tail.size();
+        if (c.tail.size() <= 255) {
+            EXPECT_LE(name.size(), 255 - c.room);
+        }
+    }
+    const std::string full = wide + ".png"; // 255 bytes, as long as a name may be
+    EXPECT_EQ(AtomicFileWriter::numberedName(full, 0), full);
+    EXPECT_EQ(AtomicFileWriter::numberedName(full, 1), "ab" + repeated("界", 82) + "-1.png");
+    EXPECT_EQ(AtomicFileWriter::numberedName(full, 9999), "ab" + repeated("界", 81) + "-9999.png");
+    EXPECT_EQ(AtomicFileWriter::numberedName(repeated("a", 251) + ".png", 10), repeated("a", 248) + "-10.png");
+}
+
 TEST(AtomicFileWriter, TemporaryNamesFollowTheRuleAndAreRecognised) {
     const std::string name = AtomicFileWriter::temporaryName();
     ASSERT_EQ(name.size(), std::string(".tavrelo-").size() + 36 + 4);
@@ -108,8 +145,8 @@ TEST(AtomicFileWriter, WritesUnderTheFirstFreeNameAndNeverTouchesExistingFiles) 
 TEST(AtomicFileWriter, EveryNameTakenIsNotWritableAndLeavesNoTemporaryFile) {
     TempDir dir;
     for (int n = 0; n <= AtomicFileWriter::maximumNumber; ++n) {
-        const int fd = ::open(dir.file(AtomicFileWriter::numberedName("shot.png", n)).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const int fd =
+            ::open(dir.file(AtomicFileWriter::numberedName("shot.png", n)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
@@ -204,8 +241,7 @@ TEST(AtomicFileWriter, AFailingWriteSyncOrCloseNeverReachesTheFinalName) {
                  return -1;
              };
          }},
-        {"write stores nothing",
-         [](FileCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return 0; }; }},
+        {"write stores nothing", [](FileCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return 0; }; }},
         {"fsync fails",
          [](FileCalls& c) {
              c.fsync = [](int) {
@@ -275,8 +311,7 @@ TEST(AtomicFileWriter, ParallelWritersToOneNameEachGetTheirOwnFile) {
     std::vector<std::thread> threads;
     for (int i = 0; i < kWriters; ++i)
         threads.emplace_back([&, i] {
-            auto r = AtomicFileWriter::writeNew(std::string(4096, static_cast<char>('a' + i)),
-                                                dir.file("shot.png"));
+            auto r = AtomicFileWriter::writeNew(std::string(4096, static_cast<char>('a' + i)), dir.file("shot.png"));
             if (r) results[i] = *r;
         });
     for (auto& t : threads) t.join();

@@ -1,5 +1,7 @@
 #include "ImageProcessing/BatchConversion.h"
 
+#include "Foundation/Paths.h"
+#include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/NativeImageEngine.h"
 
 #include "support/AsyncTest.h"
@@ -8,23 +10,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 using namespace tavrelo;
 
 namespace {
 
-/// An engine whose conversions wait until the test opens their gate. A
-/// conversion released after cancellation reports cancelled unless its item
-/// is marked as past its last check.
-class GatedEngine : public ImageProcessingEngine {
+/// The engines below script their conversions and read nothing real.
+class ScriptedEngine : public ImageProcessingEngine {
 public:
     std::set<ImageFormat> supportedInputFormats() const override { return {}; }
     std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+};
 
+/// An engine whose conversions wait until the test opens their gate. A
+/// conversion released after cancellation reports cancelled unless its item
+/// is marked as past its last check.
+class GatedEngine : public ScriptedEngine {
+public:
     Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
                                                         const std::string& destination,
                                                         std::stop_token stop) const override {
@@ -94,6 +102,12 @@ const std::string& scriptedOutputFolder() {
 
 std::optional<BatchEvent> next(BatchJob& job) {
     return test::runUntilDone(job.events.next());
+}
+
+std::vector<BatchEvent> drain(BatchJob& job) {
+    std::vector<BatchEvent> events;
+    while (auto e = next(job)) events.push_back(*e);
+    return events;
 }
 
 BatchSummary summaryOf(const std::optional<BatchEvent>& event) {
@@ -169,11 +183,82 @@ TEST(BatchConversion, AConcurrencyOfZeroConvertsStrictlyOneItemAtATime) {
     EXPECT_EQ(summaryOf(next(job)).succeeded, 2);
 }
 
-/// An engine that fails with something other than a conversion error.
-class ThrowingEngine : public ImageProcessingEngine {
+/// An engine whose conversions write through the atomic writer and stall in
+/// the middle, their temporary file on disk, until the batch is cancelled;
+/// then they take a little longer to end, as a real conversion does.
+class StallingEngine : public ScriptedEngine {
 public:
-    std::set<ImageFormat> supportedInputFormats() const override { return {}; }
-    std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+    Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
+                                                        const std::string& destination,
+                                                        std::stop_token stop) const override {
+        FileCalls calls = FileCalls::system();
+        calls.fsync = [this, stop, fsync = calls.fsync](int fd) {
+            std::unique_lock lock(mutex_);
+            stalled_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, stop, [] { return false; });
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return fsync(fd);
+        };
+        auto written = AtomicFileWriter::writeNew("bytes", destination, stop, calls);
+        std::lock_guard lock(mutex_);
+        returned_ = true;
+        if (!written)
+            return unexpected(written.error() == AtomicWriteError::cancelled
+                                  ? ConversionError::cancelled()
+                                  : ConversionError::destinationNotWritable());
+        return ConversionResult{source, *written, 10, 5, Size{1, 1}, {}};
+    }
+
+    void waitStalled() const {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stalled_; });
+    }
+    bool returned() const {
+        std::lock_guard lock(mutex_);
+        return returned_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable_any changed_;
+    mutable bool stalled_ = false, returned_ = false;
+};
+
+// The owner going away (the application quitting) cancels its running batch
+// and waits for its end: nothing of the batch is left running, and no
+// temporary file stays beside the user's images.
+TEST(BatchConversion, TheOwnerCancelsAndWaitsForTheEndOfARunningBatch) {
+    auto engine = std::make_shared<StallingEngine>();
+    const test::TempDir out;
+    const auto items = itemsIn("/in", 3);
+    BatchJob job = BatchConversionService(engine, 1).run(items, settingsFor(out.path()));
+    engine->waitStalled();
+    ASSERT_EQ(out.names().size(), 1u) << "the conversion's temporary file";
+
+    job.cancelAndWait();
+    EXPECT_TRUE(engine->returned());
+    EXPECT_EQ(out.names(), std::set<std::string>{}) << "no temporary file left, nothing written";
+    EXPECT_EQ(engine.use_count(), 1) << "the batch's thread let go of everything it held";
+    const std::vector<BatchEvent> events = drain(job);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[1], BatchEvent::cancelled(items[0].id));
+    EXPECT_EQ(summaryOf(events.back()), (BatchSummary{0, 0, 3, 0, 0, true, 0}));
+
+    job.cancelAndWait(); // an ended batch returns at once
+}
+
+TEST(BatchConversion, AJobWithoutActionsIgnoresCancelling) {
+    auto [sender, receiver] = AsyncChannel<BatchEvent>::make(Buffering::unbounded());
+    const BatchJob job{std::move(receiver), {}};
+    EXPECT_NO_THROW(job.cancel());
+    EXPECT_NO_THROW(job.cancelAndWait());
+}
+
+/// An engine that fails with something other than a conversion error.
+class ThrowingEngine : public ScriptedEngine {
+public:
     Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
                                                         const std::string& destination,
                                                         std::stop_token) const override {
@@ -184,7 +269,8 @@ public:
 
 TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGoesOn) {
     const auto items = itemsIn("/in", 2);
-    BatchJob job = BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor(scriptedOutputFolder()));
+    BatchJob job =
+        BatchConversionService(std::make_shared<ThrowingEngine>(), 1).run(items, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(next(job), BatchEvent::started(items[0].id));
     EXPECT_EQ(next(job), BatchEvent::failed(items[0].id, ConversionError::encodingFailed()));
     EXPECT_EQ(next(job), BatchEvent::started(items[1].id));
@@ -193,7 +279,8 @@ TEST(BatchConversion, AnUnexpectedErrorFailsItsItemAsEncodingFailedAndTheBatchGo
 }
 
 TEST(BatchConversion, AnEmptyListGivesExactlyOneCompletedEvent) {
-    BatchJob job = BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor(scriptedOutputFolder()));
+    BatchJob job =
+        BatchConversionService(std::make_shared<GatedEngine>(), 3).run({}, settingsFor(scriptedOutputFolder()));
     EXPECT_EQ(summaryOf(next(job)), BatchSummary{});
     EXPECT_FALSE(next(job).has_value());
 }
@@ -203,6 +290,13 @@ TEST(BatchConversion, ConcurrencyTable) {
     for (const auto& [cores, expected] : cases) EXPECT_EQ(BatchConversionService::defaultConcurrency(cores), expected);
     EXPECT_EQ(BatchConversionService(std::make_shared<GatedEngine>(), 0).maximumConcurrency(), 1);
     EXPECT_EQ(BatchConversionService(std::make_shared<GatedEngine>(), -3).maximumConcurrency(), 1);
+}
+
+/// `count` times "界", three bytes each.
+std::string wideStem(int count) {
+    std::string stem;
+    for (int i = 0; i < count; ++i) stem += "界";
+    return stem;
 }
 
 TEST(BatchConversion, PreferredDestinationTable) {
@@ -223,6 +317,9 @@ TEST(BatchConversion, PreferredDestinationTable) {
         {"/in/a.png", "", settingsFor("/F", "a/b"), std::nullopt},
         {"/in/a.png", "", settingsFor("/F", std::string("x\0y", 3)), std::nullopt},
         {"/in/a.png", "", settingsFor("/F", ".."), "/F/a...png"},
+        // 300 bytes of stem: cut at a character, with room for the writer's "-9999".
+        {"/in/" + wideStem(100) + ".png", "", settingsFor("/F", "-s", false, ImageFormat::jpeg),
+         "/F/" + wideStem(81) + "-s.jpg"},
     };
     for (const auto& c : cases) {
         const BatchInputItem item{Uuid::random(), c.url, c.relativeDirectory, 0, "public.png"};
@@ -241,12 +338,6 @@ TEST(BatchConversion, OutputLocationJson) {
                             R"({"folder":1})", R"({"folder":{"_0":"https://example.org/"}})"})
         EXPECT_FALSE(decodeJsonText<BatchOutputLocation>(bad).hasValue()) << bad;
     EXPECT_EQ(decodeJsonText<BatchOutputLocation>("{}").error().description, kInvalidNumberOfKeys);
-}
-
-std::vector<BatchEvent> drain(BatchJob& job) {
-    std::vector<BatchEvent> events;
-    while (auto e = next(job)) events.push_back(*e);
-    return events;
 }
 
 TEST(BatchConversion, RealConversionsNameOutputsWithoutEverReplacingAFile) {
@@ -285,6 +376,21 @@ TEST(BatchConversion, RealConversionsNameOutputsWithoutEverReplacingAFile) {
     ASSERT_EQ(besideEvents[1].kind(), BatchEvent::Kind::finished);
     EXPECT_EQ(besideEvents[1].result()->output, dir.file("beside/b-1.png"));
     EXPECT_EQ(test::readFile(dir.file("beside/b.png")), original);
+
+    // A long name with a suffix would pass 255 bytes: its stem gives way, the
+    // suffix stays, and the writer's numbering still fits.
+    const std::string longName = wideStem(83) + ".png";
+    std::filesystem::create_directories(dir.file("long"));
+    test::solid(12, 8, {10, 20, 30}).pngsave(dir.file("long/" + longName).c_str());
+    for (int run = 0; run < 2; ++run) {
+        BatchJob longJob = service.run({item(("long/" + longName).c_str(), "")},
+                                       settingsFor(dir.file("long-out"), "-small", false, ImageFormat::jpeg));
+        const auto longEvents = drain(longJob);
+        ASSERT_EQ(longEvents[1].kind(), BatchEvent::Kind::finished)
+            << (longEvents[1].error() ? describe(*longEvents[1].error()) : "");
+        const std::string written = paths::lastComponent(longEvents[1].result()->output);
+        EXPECT_EQ(written, wideStem(80) + (run == 0 ? "-small.jpg" : "-small-1.jpg"));
+    }
 
     // A suffix that leaves the folder is refused and writes nothing anywhere.
     BatchJob escaping = service.run({item("beside/b.png", "")}, settingsFor(dir.file("esc"), "/../x"));

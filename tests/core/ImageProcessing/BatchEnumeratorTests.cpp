@@ -1,11 +1,13 @@
 #include "ImageProcessing/BatchEnumerator.h"
 
+#include "support/Privileges.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tavrelo;
@@ -122,6 +124,31 @@ TEST_F(BatchEnumeratorTest, LimitTable) {
         EXPECT_EQ(e.truncated, c.truncated) << c.limit;
     }
     EXPECT_EQ(BatchEnumerator::enumerate({}, true, 10), BatchEnumeration{});
+}
+
+// A folder the walk cannot read must not pass for an empty one: the result is
+// marked truncated (the list then says some files were left out), and the
+// walk still takes everything it can read around it.
+TEST_F(BatchEnumeratorTest, AFolderThatCannotBeReadLeavesTheWalkIncompleteAsUser) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    dir.write("Shots/2024/Locked/e.png", "png");
+    const std::string locked = dir.file("Shots/2024/Locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const auto deep = BatchEnumerator::enumerate({dir.file("Shots")}, true, 100);
+    const auto flat = BatchEnumerator::enumerate({dir.file("Shots")}, false, 100);
+    const auto chosen = BatchEnumerator::enumerate({locked, dir.file("Shots/a.png")}, true, 100);
+    ::chmod(locked.c_str(), 0700);
+
+    EXPECT_EQ(found(dir, deep), (std::vector<Found>{{"Shots/2024/c.webp", "Shots/2024"},
+                                                    {"Shots/2024/May/d.heic", "Shots/2024/May"},
+                                                    {"Shots/a.png", "Shots"},
+                                                    {"Shots/b.JPG", "Shots"}}));
+    EXPECT_TRUE(deep.truncated);
+    EXPECT_EQ(deep.skippedCount, 3);
+    EXPECT_FALSE(flat.truncated) << "a folder the walk does not enter leaves no gap";
+    EXPECT_EQ(flat.items.size(), 2u);
+    EXPECT_EQ(found(dir, chosen), (std::vector<Found>{{"Shots/a.png", ""}}));
+    EXPECT_TRUE(chosen.truncated);
 }
 
 TEST_F(BatchEnumeratorTest, DigitsSortByValue) {

@@ -1,14 +1,18 @@
 #include "ImageProcessing/NativeImageEngine.h"
 
+#include "ImageProcessing/ImageFrames.h"
 #include "ImageProcessing/JpegSegments.h"
+#include "ImageProcessing/VipsEncoding.h"
 #include "ImageProcessing/VipsRuntime.h"
 
+#include "support/HostileImages.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace tavrelo;
@@ -19,6 +23,19 @@ namespace {
 ConversionOptions options(ImageFormat format, ResizeMode resize = ResizeMode::none(),
                           MetadataPolicy metadata = MetadataPolicy::strip) {
     return {format, 0.85, false, resize, false, metadata, RGBAColor{0, 0, 1, 1}, ""};
+}
+
+/// A 2 × 2 24-bit BMP, header and rows (each padded to 4 bytes) byte by byte.
+std::string bmp2x2() {
+    std::string out = "BM";
+    auto le32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    le32(54 + 16), le32(0), le32(54);                  // file size, reserved, pixel offset
+    le32(40), le32(2), le32(2), le32(1 | (24u << 16)); // header size, width, height, planes and bits
+    le32(0), le32(16), le32(2835), le32(2835), le32(0), le32(0);
+    for (int row = 0; row < 2; ++row) out += std::string("\x10\x20\x30\x10\x20\x30\0\0", 8);
+    return out;
 }
 
 class NativeImageEngineTest : public ::testing::Test {
@@ -142,6 +159,10 @@ TEST_F(NativeImageEngineTest, FailureTable) {
     const std::string text = dir.write("text.png", "this is not an image");
     const std::string empty = dir.write("empty.png", "");
     const std::string ppm = dir.write("pixels.png", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+    const std::string bmp = dir.write("scan.bmp", bmp2x2());
+    const std::string svg =
+        dir.write("diagram.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"></svg>)");
+    const std::string namedPpm = dir.write("pixels.ppm", test::readFile(ppm));
     const std::string huge = test::pngDeclaring(dir.file("huge.png"), 20001, 15000);
     const std::string wide = test::pngDeclaring(dir.file("wide.png"), 16384, 1);
     struct Case {
@@ -159,6 +180,9 @@ TEST_F(NativeImageEngineTest, FailureTable) {
         {"empty", empty, options(ImageFormat::png), ConversionError::unreadableInput()},
         {"missing", dir.file("missing.png"), options(ImageFormat::png), ConversionError::unreadableInput()},
         {"refused loader", ppm, options(ImageFormat::png), ConversionError::unreadableInput()},
+        {"BMP", bmp, options(ImageFormat::png), ConversionError::unsupportedInputFormat()},
+        {"SVG", svg, options(ImageFormat::png), ConversionError::unsupportedInputFormat()},
+        {"PPM named as one", namedPpm, options(ImageFormat::png), ConversionError::unsupportedInputFormat()},
         {"header over the pixel limit", huge, options(ImageFormat::png), ConversionError::imageTooLarge()},
         {"target over the pixel limit", good, enlarged, ConversionError::imageTooLarge()},
         {"webp source too wide", wide, options(ImageFormat::webp),
@@ -169,6 +193,24 @@ TEST_F(NativeImageEngineTest, FailureTable) {
         const auto result = engine().encode(c.source, c.opts);
         ASSERT_FALSE(result.hasValue()) << c.name;
         EXPECT_EQ(result.error(), c.error) << c.name << ": " << describe(result.error());
+    }
+    // The name speaks only for a file the loaders refused: a PNG named .bmp converts.
+    const std::string disguised = dir.write("disguised.bmp", test::readFile(good));
+    EXPECT_TRUE(engine().encode(disguised, options(ImageFormat::png)).hasValue());
+}
+
+// Only the first frame is converted; a file with more frames than the limit
+// is refused before libvips walks them all.
+TEST_F(NativeImageEngineTest, AnimationsOverTheFrameLimitAreUnreadable) {
+    for (const auto& [name, bytes] : test::framesInEachFormat(3, 6, 5)) {
+        const auto first = engine().encode(dir.write(name, bytes), options(ImageFormat::png));
+        ASSERT_TRUE(first.hasValue()) << name;
+        EXPECT_EQ(first->pixelSize, (Size{6, 5})) << name;
+    }
+    for (const auto& [name, bytes] : test::framesInEachFormat(static_cast<int>(ImageFrames::maximumCount) + 1)) {
+        const auto result = engine().encode(dir.write(name, bytes), options(ImageFormat::png));
+        ASSERT_FALSE(result.hasValue()) << name;
+        EXPECT_EQ(result.error(), ConversionError::unreadableInput()) << name;
     }
 }
 
@@ -239,6 +281,70 @@ TEST_F(NativeImageEngineTest, JpegMetadataPreserveKeepsGpsAndIptcDropsDimensions
     EXPECT_EQ(stripped->data.find("harbour at dusk"), std::string::npos);
     EXPECT_TRUE(VImage::new_from_buffer(stripped->data, "").get_typeof(VIPS_META_ICC_NAME) != 0)
         << "the colour profile is the image's own, kept with strip too";
+}
+
+/// The chunk types of a PNG, in file order ("IHDR", "tEXt", ...); none when the bytes are no PNG.
+std::vector<std::string> pngChunkTypes(const std::string& png) {
+    std::vector<std::string> types;
+    if (png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return types;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+        const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+        types.push_back(png.substr(at + 4, 4));
+        at += 12 + length;
+    }
+    return types;
+}
+
+std::vector<std::string> fieldNames(const VImage& image) {
+    std::vector<std::string> names;
+    gchar** fields = vips_image_get_fields(image.get_image());
+    for (gchar** f = fields; *f; ++f) names.emplace_back(*f);
+    g_strfreev(fields);
+    return names;
+}
+
+// A screenshot tool may store the window's title, or the path of the file on
+// screen, in a PNG text chunk: strip must drop it with everything else the
+// source carried, in every output format, and keep only the colour profile.
+TEST_F(NativeImageEngineTest, StripLeavesNothingOfTheSourceButTheColourProfile) {
+    const std::string title = "Terminal - ssh admin@vault.example.org";
+    VImage image = test::solid(40, 30, {90, 120, 150});
+    const std::string icc = test::srgbProfile();
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, icc.data(), icc.size());
+    const std::string exif = test::exifBlock(1, 40, 30);
+    vips_image_set_blob_copy(image.get_image(), VIPS_META_EXIF_NAME, exif.data(), exif.size());
+    const std::string plain = vipsSaveToBuffer(image, ImageFormat::png, std::nullopt);
+    const std::string source = dir.write("window.png", test::pngWithTextChunk(plain, "Title", title));
+    const auto sourceChunks = pngChunkTypes(test::readFile(source));
+    ASSERT_NE(std::find(sourceChunks.begin(), sourceChunks.end(), "tEXt"), sourceChunks.end());
+    ASSERT_NE(test::readFile(source).find(title), std::string::npos);
+
+    for (ImageFormat format : engine().supportedOutputFormats()) {
+        const auto encoded = engine().encode(source, options(format));
+        ASSERT_TRUE(encoded.hasValue()) << rawValue(format) << ": " << describe(encoded.error());
+        EXPECT_EQ(encoded->data.find(title), std::string::npos) << rawValue(format);
+        EXPECT_EQ(encoded->data.find("Tavrelo"), std::string::npos) << rawValue(format) << ": the camera make";
+        const VImage out = VImage::new_from_buffer(encoded->data, "");
+        // A saver may write an EXIF block of its own (size, resolution), but
+        // nothing of the source's: no camera make, no GPS, no text.
+        for (const std::string& field : fieldNames(out))
+            EXPECT_FALSE(field.starts_with("png-comment") || field == "exif-ifd0-Make" ||
+                         field.starts_with("exif-ifd3-") || field == VIPS_META_XMP_NAME ||
+                         field == VIPS_META_IPTC_NAME)
+                << rawValue(format) << ": " << field;
+        // The WebP encoder leaves out an sRGB profile: it says nothing there.
+        if (format != ImageFormat::webp) {
+            EXPECT_NE(out.get_typeof(VIPS_META_ICC_NAME), 0u) << rawValue(format) << ": the profile stays";
+        }
+    }
+
+    const auto png = engine().encode(source, options(ImageFormat::png));
+    ASSERT_TRUE(png.hasValue());
+    const auto chunks = pngChunkTypes(png->data);
+    EXPECT_EQ(std::count(chunks.begin(), chunks.end(), "iCCP"), 1);
+    for (const char* text : {"tEXt", "zTXt", "iTXt", "eXIf"})
+        EXPECT_EQ(std::find(chunks.begin(), chunks.end(), text), chunks.end()) << text;
 }
 
 // A JPEG keeps IPTC records inside a Photoshop resource block, a TIFF keeps

@@ -1,11 +1,20 @@
 #include "ImageProcessing/VipsFiles.h"
 
+#include "ImageProcessing/ImageFrames.h"
+#include "support/HostileImages.h"
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavrelo;
 using vips::VImage;
@@ -63,10 +72,76 @@ TEST(ComputedInMemory, ADecodingFailureThrows) {
     ASSERT_EQ(vips_pngsave_buffer(source.get_image(), &buffer, &size, "compression", 0, nullptr), 0);
     const std::string cut(static_cast<const char*>(buffer), size / 2);
     g_free(buffer);
-    VImage lazy = VImage::new_from_buffer(cut.data(), cut.size(), "",
-                                          VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+    VImage lazy =
+        VImage::new_from_buffer(cut.data(), cut.size(), "", VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
     EXPECT_THROW(computedInMemory(lazy), vips::VError);
     vips_error_clear();
+}
+
+using Kind = ImageFileError::Kind;
+
+// Only a regular file reached without a final symbolic link is opened, and a
+// FIFO is refused at once instead of blocking the open.
+TEST(ImageFile, OpensRegularFilesOnlyWithoutFollowingTheName) {
+    test::TempDir dir;
+    const std::string png = dir.file("real.png");
+    test::solid(4, 3, {1, 2, 3}).pngsave(png.c_str());
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(png.c_str(), dir.file("link.png").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder.png").c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        std::optional<ImageFileError> error;
+    };
+    const std::vector<Case> cases = {
+        {"real.png", std::nullopt},
+        {"fifo.png", ImageFileError{Kind::notRegularFile}},
+        {"link.png", ImageFileError{Kind::cannotOpen, ELOOP}},
+        {"folder.png", ImageFileError{Kind::notRegularFile}},
+        {"missing.png", ImageFileError{Kind::cannotOpen, ENOENT}},
+    };
+    for (const auto& c : cases) {
+        const auto file = ImageFile::open(dir.file(c.name));
+        if (c.error) {
+            ASSERT_FALSE(file.hasValue()) << c.name;
+            EXPECT_EQ(file.error(), *c.error) << c.name << ": " << file.error().describe();
+            EXPECT_THROW(openImageHeader(dir.file(c.name)), vips::VError) << c.name;
+            EXPECT_THROW(thumbnailOfFile(dir.file(c.name), 8), vips::VError) << c.name;
+        } else {
+            ASSERT_TRUE(file.hasValue()) << c.name;
+            EXPECT_EQ(file->acceptedLoader(), "pngload");
+            EXPECT_EQ(openImageHeader(dir.file(c.name)).width(), 4);
+        }
+    }
+}
+
+// Conversion, loading and thumbnails open files here: an animation is read
+// as its first frame, and one with more frames than the limit is refused
+// before libvips walks its frames.
+TEST(ImageFile, AnimationsOpenAsTheirFirstFrameWithinTheFrameLimit) {
+    test::TempDir dir;
+    for (const auto& [name, bytes] : test::framesInEachFormat(3, 5, 4)) {
+        const std::string path = dir.write(name, bytes);
+        const auto file = ImageFile::open(path);
+        ASSERT_TRUE(file.hasValue()) << name;
+        EXPECT_TRUE(file->decodableLoader().hasValue()) << name;
+        const VImage first = openImageFile(path, VIPS_ACCESS_RANDOM);
+        EXPECT_EQ(first.get_int("n-pages"), 3) << name;
+        EXPECT_EQ(first.height(), 4) << name << ": more than the first frame";
+        EXPECT_NO_THROW(first.avg()) << name;
+        EXPECT_EQ(thumbnailOfFile(path, 2).width(), 2) << name;
+    }
+    for (const auto& [name, bytes] : test::framesInEachFormat(static_cast<int>(ImageFrames::maximumCount) + 1)) {
+        const std::string path = dir.write(name, bytes);
+        const auto file = ImageFile::open(path);
+        ASSERT_TRUE(file.hasValue()) << name;
+        const auto loader = file->decodableLoader();
+        ASSERT_FALSE(loader.hasValue()) << name;
+        EXPECT_EQ(loader.error().kind, Kind::tooManyFrames) << name;
+        EXPECT_THROW(openImageHeader(path), vips::VError) << name;
+        EXPECT_THROW(openImageFile(path, VIPS_ACCESS_RANDOM), vips::VError) << name;
+        EXPECT_THROW(thumbnailOfFile(path, 8), vips::VError) << name;
+    }
 }
 
 } // namespace

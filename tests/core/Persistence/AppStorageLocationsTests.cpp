@@ -116,10 +116,12 @@ TEST(AppStorageLocations, StandardRootIsTavreloInTheDataFolderAndOnlyThatFolderI
 }
 
 TEST(AppStorageLocations, PrivateFallbackIsPerUserAndNeverAFixedSharedName) {
-    EXPECT_EQ(AppStorageLocations::privateFallbackRoot("/run/user/1000", 1000), "/run/user/1000/Tavrelo");
-    EXPECT_EQ(AppStorageLocations::privateFallbackRoot(nullptr, 1000), "/tmp/Tavrelo-1000");
-    EXPECT_EQ(AppStorageLocations::privateFallbackRoot("", 0), "/tmp/Tavrelo-0");
-    EXPECT_EQ(AppStorageLocations::privateFallbackRoot("run/user", 7), "/tmp/Tavrelo-7");
+    using List = std::vector<std::string>;
+    EXPECT_EQ(AppStorageLocations::privateFallbackCandidates("/run/user/1000", 1000),
+              (List{"/run/user/1000/Tavrelo", "/tmp/Tavrelo-1000"}));
+    EXPECT_EQ(AppStorageLocations::privateFallbackCandidates(nullptr, 1000), List{"/tmp/Tavrelo-1000"});
+    EXPECT_EQ(AppStorageLocations::privateFallbackCandidates("", 0), List{"/tmp/Tavrelo-0"});
+    EXPECT_EQ(AppStorageLocations::privateFallbackCandidates("run/user", 7), List{"/tmp/Tavrelo-7"});
 
     TempDir t;
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", t.path());

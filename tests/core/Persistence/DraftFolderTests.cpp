@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 
@@ -143,6 +146,24 @@ TEST(DraftFolder, PruneRemovesOnlyForgottenDraftsWithoutUnexportedWork) {
     };
     for (const auto& [file, survives] : expected) EXPECT_EQ(std::filesystem::exists(file), survives) << file;
     EXPECT_EQ(log.messages("history"), std::vector<std::string>{kUnreadable});
+}
+
+TEST(DraftFolder, PruneClearsTheLeftoversOfInterruptedWrites) {
+    TempDir dir;
+    auto store = storeIn(dir);
+    const Uuid kept = Uuid::random();
+    ASSERT_TRUE(store->save({document(1), std::nullopt}, kept));
+    const std::string killed = dir.write("Drafts/.tavrelo-" + Uuid::random().toString() + ".tmp", "half a draft");
+    const std::string running = dir.write("Drafts/.tavrelo-" + Uuid::random().toString() + ".tmp", "a draft");
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), longAgo, 0), 0);
+
+    test::LogCapture log;
+    store->prune({kept});
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(store->fileFor(kept)));
+    EXPECT_EQ(log.messages("history").size(), 1u);
 }
 
 TEST(DraftFolder, MissingFolderLoadsNothingPrunesNothingAndSaveCreatesIt) {

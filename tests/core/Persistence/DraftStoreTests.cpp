@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace tavrelo;
 using test::run;
@@ -39,6 +42,38 @@ TEST(DraftStore, ServesSaveLoadDeleteAndPruneThroughTheActor) {
     EXPECT_EQ(run(store->load(forgotten)), std::nullopt);
     ASSERT_TRUE(run(store->save(draftWith(0), kept)));
     EXPECT_FALSE(std::filesystem::exists(store->fileFor(kept)));
+}
+
+TEST(DraftStore, AWaitingSaveLandsAfterAnOlderSaveStillQueued) {
+    TempDir dir;
+    auto store = makeActor<DraftStore>(dir.file("Drafts"));
+    const Uuid id = Uuid::random();
+    std::atomic<bool> go{false};
+    // The store's thread is busy until the test is about to quit, and then a
+    // little longer: the older save waits in the queue meanwhile.
+    auto busy = store->call([&go] {
+        while (!go.load()) QThread::yieldCurrentThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    auto older = store->save(draftWith(1), id);
+    go.store(true);
+    ASSERT_TRUE(store->saveWaiting(draftWith(2), id));
+    // Written before it returned, and on the store's own thread: the older
+    // save ran first, so nothing is left to replace it.
+    EXPECT_EQ(DraftFolder(store->directory()).load(id)->document.annotations->size(), 2u);
+    run(std::move(busy));
+    ASSERT_TRUE(run(std::move(older)));
+    EXPECT_EQ(run(store->load(id))->document.annotations->size(), 2u);
+}
+
+TEST(DraftStore, AWaitingSaveWritesOnTheCallingThreadOnceTheStoresThreadHasEnded) {
+    TempDir dir;
+    auto store = makeActor<DraftStore>(dir.file("Drafts"));
+    store->thread()->quit();
+    store->thread()->wait();
+    const Uuid id = Uuid::random();
+    ASSERT_TRUE(store->saveWaiting(draftWith(3), id));
+    EXPECT_EQ(DraftFolder(store->directory()).load(id)->document.annotations->size(), 3u);
 }
 
 } // namespace

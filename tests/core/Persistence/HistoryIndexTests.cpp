@@ -4,10 +4,17 @@
 #include "support/LogCapture.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -110,7 +117,11 @@ TEST(HistoryIndex, AnIndexThatCannotBeMovedAsideIsNeverOverwritten) {
     dir.write("history.corrupt-1700000000.json", "older");
     for (int n = 1; n <= 999; ++n) dir.write("history.corrupt-1700000000-" + std::to_string(n) + ".json", "x");
     auto repo = repositoryAt(file);
+    test::LogCapture log;
     EXPECT_TRUE(all(*repo).empty());
+    EXPECT_EQ(log.messages("history"),
+              std::vector<std::string>{"History index unreadable; could not move it aside, starting empty"})
+        << "\"moved aside\" only when it was";
 
     auto result = repo->upsert(makeRecord(1));
     ASSERT_FALSE(result);
@@ -279,6 +290,61 @@ TEST(HistoryIndex, FailedWriteLeavesFileAndRecordsAsTheyWereAsUser) {
     EXPECT_EQ(test::readFile(file), indexText({kept}));
     EXPECT_FALSE(repo->removeRecord(kept.id()));
     EXPECT_EQ(all(*repo), std::vector<CaptureRecord>{kept});
+}
+
+/// A file that could not be read is not a damaged one: it is neither moved
+/// aside nor written over, every request says so, and once it can be read
+/// again the history is all there and the next write keeps it.
+void expectAnIndexThatCannotBeReadIsKept(const test::ReadBreaker& breaker) {
+    TempDir dir;
+    const auto kept = makeRecord(1);
+    const std::string file = dir.write("history.json", indexText({kept}));
+    breaker.breakReading(file);
+    test::LogCapture log;
+    HistoryIndex index(
+        file, 100, [] { return Date::fromUnixSeconds(kNow); }, breaker.calls);
+
+    auto loaded = index.load();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().cause, PersistenceError::Cause::notReadable);
+    EXPECT_EQ(loaded.error().errorNumber, breaker.errorNumber);
+    EXPECT_TRUE(index.records().empty());
+    for (auto result : {index.upsert(makeRecord(2)), index.removeRecord(kept.id())}) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().cause, PersistenceError::Cause::notReadable);
+    }
+    EXPECT_EQ(dir.names(), std::set<std::string>{"history.json"}) << "nothing moved aside, nothing written";
+    EXPECT_FALSE(log.contains("history", kUnreadableMessage));
+    ASSERT_FALSE(log.messages("history").empty());
+    EXPECT_EQ(log.lines().front().level, QtCriticalMsg);
+
+    breaker.mendReading(file);
+    EXPECT_EQ(all(index), std::vector<CaptureRecord>{kept});
+    ASSERT_TRUE(index.upsert(makeRecord(2)));
+    EXPECT_EQ(onDisk(file).size(), 2u);
+}
+
+TEST(HistoryIndex, AnIndexWithoutReadPermissionIsLeftInPlaceAndNotOverwrittenAsUser) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    expectAnIndexThatCannotBeReadIsKept(test::withoutReadPermission());
+}
+
+TEST(HistoryIndex, AnIOErrorWhileReadingTheIndexIsNotCorruption) {
+    expectAnIndexThatCannotBeReadIsKept(test::withIOErrors());
+}
+
+TEST(HistoryIndex, LeftoversOfInterruptedWritesAreClearedWhenTheHistoryIsFirstRead) {
+    TempDir dir;
+    const std::string file = dir.write("history.json", indexText({makeRecord(1)}));
+    const std::string old = dir.write(".tavrelo-0A0B0C0D-0E0F-4011-8213-141516171819.tmp", "killed write");
+    dir.write(".tavrelo-1A0B0C0D-0E0F-4011-8213-141516171819.tmp", "running write");
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), longAgo, 0), 0);
+
+    auto repo = repositoryAt(file);
+    EXPECT_EQ(all(*repo).size(), 1u);
+    EXPECT_EQ(dir.names(),
+              (std::set<std::string>{"history.json", ".tavrelo-1A0B0C0D-0E0F-4011-8213-141516171819.tmp"}));
 }
 
 } // namespace

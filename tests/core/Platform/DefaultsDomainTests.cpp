@@ -4,14 +4,19 @@
 #include "support/LogCapture.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
+#include "support/UnreadableFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,6 +275,99 @@ TEST(JsonFileDefaultsDomain, AnUnreadableFileThatCannotBeMovedAsideIsNotOverwrit
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().cause, DefaultsWriteError::Cause::unreadableFileKept);
     EXPECT_EQ(readFile(f.file()), "unreadable");
+}
+
+/// A settings file that cannot be read is not a damaged one: the domain starts
+/// empty, every write is refused without touching the file (nothing moved
+/// aside), and once it can be read again its values are all there and the
+/// next write keeps them.
+void expectASettingsFileThatCannotBeReadIsKept(const test::ReadBreaker& breaker) {
+    DomainFolder f;
+    ASSERT_TRUE(JsonFileDefaultsDomain(f.file()).setValue("kept", V::fromString("precious")));
+    const std::string before = readFile(f.file());
+    breaker.breakReading(f.file());
+
+    test::LogCapture log;
+    JsonFileDefaultsDomain domain(f.file(), breaker.calls);
+    EXPECT_TRUE(domain.allValues().empty());
+    EXPECT_EQ(log.messages("preferences").size(), 1u);
+    for (auto result : {domain.setValue("k", V::fromInteger(1)), domain.removeValue("kept"),
+                        domain.setValues({{"k", V::fromInteger(1)}})}) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().cause, DefaultsWriteError::Cause::notReadable);
+        EXPECT_EQ(result.error().errorNumber, breaker.errorNumber);
+    }
+    EXPECT_EQ(domain.lastWriteError()->cause, DefaultsWriteError::Cause::notReadable);
+    EXPECT_EQ(log.messages("preferences").size(), 1u) << "one line while the same error lasts";
+
+    breaker.mendReading(f.file());
+    EXPECT_EQ(readFile(f.file()), before);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.file("tavrelo")))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"com.example.domain.json"}) << "nothing moved aside or left behind";
+    EXPECT_TRUE(domain.synchronize());
+    EXPECT_EQ(domain.value("kept"), V::fromString("precious"));
+    ASSERT_TRUE(domain.setValue("k", V::fromInteger(1)));
+    EXPECT_EQ(JsonFileDefaultsDomain(f.file()).allValues(),
+              (DefaultsValue::Dictionary{{"k", V::fromInteger(1)}, {"kept", V::fromString("precious")}}));
+}
+
+TEST(JsonFileDefaultsDomain, AFileWithoutReadPermissionIsNeverReplacedAsUser) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    expectASettingsFileThatCannotBeReadIsKept(test::withoutReadPermission());
+}
+
+TEST(JsonFileDefaultsDomain, AnIOErrorWhileReadingIsNotCorruption) {
+    expectASettingsFileThatCannotBeReadIsKept(test::withIOErrors());
+}
+
+TEST(JsonFileDefaultsDomain, ABatchOfChangesIsOneWriteOfAllOrNone) {
+    DomainFolder f;
+    JsonFileDefaultsDomain domain(f.file());
+    ASSERT_TRUE(domain.setValues({{"a", V::fromInteger(1)}, {"b", V::fromInteger(2)}, {"c", V::fromInteger(3)}}));
+    struct stat before {};
+    ASSERT_EQ(::stat(f.file().c_str(), &before), 0);
+
+    // One value that cannot be stored stops the whole batch.
+    auto refused = domain.setValues({{"a", V::fromInteger(10)}, {"bad", V::fromString("\xff")}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().cause, DefaultsWriteError::Cause::notEncodable);
+    struct stat after {};
+    ASSERT_EQ(::stat(f.file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was not replaced";
+    EXPECT_EQ(domain.value("a"), V::fromInteger(1));
+
+    // Sets and removals in order, a later change of a key winning.
+    ASSERT_TRUE(domain.setValues({{"a", std::nullopt},
+                                  {"b", V::fromInteger(20)},
+                                  {"c", std::nullopt},
+                                  {"c", V::fromInteger(30)},
+                                  {"d", V::fromBool(true)}}));
+    const DefaultsValue::Dictionary expected{
+        {"b", V::fromInteger(20)}, {"c", V::fromInteger(30)}, {"d", V::fromBool(true)}};
+    EXPECT_EQ(domain.allValues(), expected);
+    EXPECT_EQ(JsonFileDefaultsDomain(f.file()).allValues(), expected);
+
+    MemoryDefaultsDomain memory;
+    ASSERT_TRUE(memory.setValues({{"a", V::fromInteger(1)}, {"b", V::fromInteger(2)}}));
+    EXPECT_EQ(memory.writeCount(), 1);
+    EXPECT_FALSE(memory.setValues({{"c", V::fromInteger(3)}, {"bad", V::fromString("\xff")}}));
+    EXPECT_EQ(memory.allValues().size(), 2u);
+}
+
+TEST(JsonFileDefaultsDomain, LeftoversOfInterruptedWritesAreClearedWhenADomainOpens) {
+    DomainFolder f;
+    ASSERT_TRUE(JsonFileDefaultsDomain(f.file()).setValue("k", V::fromInteger(1)));
+    const std::string killed = f.dir.write("tavrelo/.tavrelo-0A0B0C0D-0E0F-4011-8213-141516171819.tmp", "{");
+    const std::string running = f.dir.write("tavrelo/.tavrelo-1A0B0C0D-0E0F-4011-8213-141516171819.tmp", "{");
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), longAgo, 0), 0);
+
+    JsonFileDefaultsDomain domain(f.file());
+    EXPECT_EQ(domain.value("k"), V::fromInteger(1));
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 TEST(JsonFileDefaultsDomain, EntriesThatDoNotDecodeAreHiddenButKeptInTheFile) {

@@ -1,6 +1,7 @@
 #include "Platform/InotifyWatchSet.h"
 
 #include "support/LogCapture.h"
+#include "support/MountNamespace.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
@@ -177,29 +180,13 @@ TEST(InotifyWatchSet, TheFolderOrAnAncestorGoingAwayChangesTheRootOnce) {
     }
 }
 
-/// Runs `body` in a child process with its own mount namespace, so that
-/// mounting and unmounting there touches nothing else. Returns the child's
-/// exit code, or -1 when a private namespace cannot be had here.
-int inPrivateMountNamespace(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 100) return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST(InotifyWatchSet, UnmountingTheFoldersVolumeChangesTheRoot) {
     test::TempDir dir;
     ::mkdir(dir.file("mnt").c_str(), 0700);
     ::mkdir(dir.file("other").c_str(), 0700);
-    const int result = inPrivateMountNamespace([&] {
-        if (::mount("tmpfs", dir.file("mnt").c_str(), "tmpfs", 0, "size=1m") != 0) return 100;
-        if (::mount("tmpfs", dir.file("other").c_str(), "tmpfs", 0, "size=1m") != 0) return 100;
+    const int result = test::inPrivateMountNamespace([&] {
+        if (::mount("tmpfs", dir.file("mnt").c_str(), "tmpfs", 0, "size=1m") != 0) return test::kNoPrivateMounts;
+        if (::mount("tmpfs", dir.file("other").c_str(), "tmpfs", 0, "size=1m") != 0) return test::kNoPrivateMounts;
         const std::string root = dir.file("mnt/shots");
         ::mkdir(root.c_str(), 0700);
         auto set = InotifyWatchSet::open(root);
@@ -211,8 +198,79 @@ TEST(InotifyWatchSet, UnmountingTheFoldersVolumeChangesTheRoot) {
         if (pairs.empty() || pairs.back() != Pair{root, wf::rootChanged}) return 4;
         return 0;
     });
+    // Only where mounting is impossible (not root): the injected unmount below covers the translation.
     if (result == -1) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(result, 0);
+}
+
+/// Hands the set the events in `pending` (once set), as the kernel would have
+/// queued them, ahead of whatever the real instance has.
+InotifyWatchSet::ReadEvents queuedFirst(std::shared_ptr<std::vector<char>> pending) {
+    return [pending](int fd, void* buffer, size_t count) -> ssize_t {
+        if (pending->empty()) return ::read(fd, buffer, count);
+        const std::size_t n = std::min(count, pending->size());
+        std::memcpy(buffer, pending->data(), n);
+        pending->erase(pending->begin(), pending->begin() + static_cast<std::ptrdiff_t>(n));
+        return static_cast<ssize_t>(n);
+    };
+}
+
+std::vector<char> kernelEvents(const std::vector<std::pair<int, std::uint32_t>>& events) {
+    std::vector<char> bytes;
+    for (const auto& [wd, mask] : events) {
+        inotify_event e{};
+        e.wd = wd;
+        e.mask = mask;
+        const char* raw = reinterpret_cast<const char*>(&e);
+        bytes.insert(bytes.end(), raw, raw + sizeof e);
+    }
+    return bytes;
+}
+
+TEST(InotifyWatchSet, AnInjectedQueueOverflowOrUnmountIsTranslated) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::pair<int, std::uint32_t>>(int rootWd)> events;
+        std::vector<std::uint32_t> flags;
+    };
+    const std::vector<Case> cases = {
+        {"overflow",
+         [](int) {
+             return std::vector<std::pair<int, std::uint32_t>>{{-1, IN_Q_OVERFLOW}};
+         },
+         {wf::kernelDropped}},
+        // The kernel's unmount: IN_UNMOUNT then IN_IGNORED on every watch of the volume.
+        {"unmount",
+         [](int rootWd) {
+             return std::vector<std::pair<int, std::uint32_t>>{{rootWd, IN_UNMOUNT}, {rootWd, IN_IGNORED}};
+         },
+         {wf::rootChanged}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        int rootWd = -1;
+        auto recordRoot = [&](int fd, const char* p, std::uint32_t m) {
+            const int wd = ::inotify_add_watch(fd, p, m);
+            if (dir.path() == p) rootWd = wd;
+            return wd;
+        };
+        auto events = std::make_shared<std::vector<char>>();
+        auto set = InotifyWatchSet::open(dir.path(), recordRoot, queuedFirst(events));
+        ASSERT_TRUE(set) << c.name;
+        ASSERT_GE(rootWd, 0) << c.name;
+        *events = kernelEvents(c.events(rootWd));
+        WatchBatch batch;
+        (*set)->readEvents(batch);
+        EXPECT_EQ(batch.paths, std::vector<std::string>(c.flags.size(), dir.path())) << c.name;
+        EXPECT_EQ(batch.flags, c.flags) << c.name;
+        if (c.flags.front() == wf::rootChanged) {
+            // Spent: whatever happens in the folder afterwards is not reported.
+            dir.write("after", "x");
+            WatchBatch later;
+            (*set)->readEvents(later);
+            EXPECT_TRUE(later.empty()) << c.name;
+        }
+    }
 }
 
 TEST(InotifyWatchSet, UnrelatedChangesInAncestorsAreIgnored) {
@@ -238,7 +296,8 @@ TEST(InotifyWatchSet, AKernelQueueOverflowAsksForARescan) {
     std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
     long limit = 0;
     limitFile >> limit;
-    if (limit <= 0 || limit > 200000) GTEST_SKIP() << "queue limit " << limit;
+    // A few seconds of calls at most; the injected overflow above covers a machine whose limit is higher.
+    if (limit <= 0 || limit > 4000000) GTEST_SKIP() << "queue limit " << limit;
     test::TempDir dir;
     auto set = openSet(dir.path());
     ASSERT_TRUE(set);

@@ -1,7 +1,9 @@
 #include "Rendering/ImageLoader.h"
 
+#include "ImageProcessing/ImageFrames.h"
 #include "ImageProcessing/VipsRuntime.h"
 
+#include "support/HostileImages.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -66,6 +68,17 @@ TEST_F(ImageLoaderTest, AHeaderBeyondThePixelLimitIsUnreadableWithoutDecoding) {
     const std::string bomb = test::pngDeclaring(dir.file("bomb.png"), 50000, 50000);
     EXPECT_EQ(ImageLoader::loadImage(bomb).error(), ImageLoadError::unreadable);
     EXPECT_FALSE(ImageLoader::thumbnail(bomb, 96).has_value());
+}
+
+TEST_F(ImageLoaderTest, AnimationsOverTheFrameLimitAreUnreadable) {
+    for (const auto& [name, bytes] : test::framesInEachFormat(static_cast<int>(ImageFrames::maximumCount) + 1)) {
+        const std::string path = dir.write(name, bytes);
+        EXPECT_EQ(ImageLoader::loadImage(path).error(), ImageLoadError::unreadable) << name;
+        EXPECT_FALSE(ImageLoader::thumbnail(path, 96).has_value()) << name;
+    }
+    const std::string few = dir.write("few.gif", test::animatedGif(3, 6, 5));
+    EXPECT_EQ(ImageLoader::loadImage(few)->size(), QSize(6, 5));
+    EXPECT_TRUE(ImageLoader::thumbnail(few, 96).has_value());
 }
 
 TEST_F(ImageLoaderTest, MultiPageTiffLoadsItsFirstPage) {

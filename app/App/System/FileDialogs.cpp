@@ -1,0 +1,86 @@
+#include "App/System/FileDialogs.h"
+
+#include "Async/ThreadInbox.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+
+#include <coroutine>
+
+namespace tavrelo::app {
+
+namespace {
+
+/// Awaits the end of a file dialog opened with open(): the chosen files when
+/// it was accepted, none when it was rejected or destroyed first. What the
+/// dialog holds is read when it finishes; the waiting coroutine resumes later,
+/// from the event loop, never inside the dialog's own signal.
+class DialogOutcome {
+public:
+    explicit DialogOutcome(QFileDialog* dialog) : dialog_(dialog) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        waiter_ = waiter;
+        finished_ = QObject::connect(dialog_, &QDialog::finished, dialog_, [this](int result) {
+            if (result == QDialog::Accepted)
+                for (const QString& file : dialog_->selectedFiles())
+                    chosen_.push_back(QFile::encodeName(file).toStdString());
+            end();
+        });
+        destroyed_ = QObject::connect(dialog_, &QObject::destroyed, [this] { end(); });
+        dialog_->open();
+    }
+    std::vector<std::string> await_resume() { return std::move(chosen_); }
+
+private:
+    void end() {
+        if (ended_) return;
+        ended_ = true;
+        QObject::disconnect(finished_);
+        QObject::disconnect(destroyed_);
+        ThreadInbox::current()->resume(waiter_);
+    }
+
+    QFileDialog* dialog_;
+    std::coroutine_handle<> waiter_;
+    QMetaObject::Connection finished_;
+    QMetaObject::Connection destroyed_;
+    std::vector<std::string> chosen_;
+    bool ended_ = false;
+};
+
+/// Opens the dialog and waits for it; it deletes itself when closed.
+QCoro::Task<std::vector<std::string>> runDialog(QFileDialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    DialogOutcome outcome(dialog);
+    co_return co_await outcome;
+}
+
+} // namespace
+
+QString QtFileDialogs::imageNameFilter() {
+    return QFileDialog::tr("Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.heic *.heif *.avif *.tif *.tiff *.gif)");
+}
+
+QCoro::Task<std::optional<std::string>> QtFileDialogs::chooseFolder(QString message, std::optional<std::string> start,
+                                                                     QWidget* parent) {
+    auto* dialog = new QFileDialog(parent, message);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, QFileDialog::tr("Choose"));
+    if (start) dialog->setDirectory(QFile::decodeName(QByteArray::fromStdString(*start)));
+    const auto chosen = co_await runDialog(dialog);
+    if (chosen.empty()) co_return std::nullopt;
+    co_return chosen.front();
+}
+
+QCoro::Task<std::vector<std::string>> QtFileDialogs::chooseImagesToOpen(QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(imageNameFilter());
+    co_return co_await runDialog(dialog);
+}
+
+} // namespace tavrelo::app

@@ -1,0 +1,283 @@
+#pragma once
+// The one model behind the annotation editor: the tabs (recent watcher
+// captures and opened images), the selection, one editing session per tab
+// whose image has loaded, a small cache of decoded images, the tool and style
+// for new annotations, the zoom request, drafts, and the state of text
+// recognition, redaction and errors. Views read it and act only through it;
+// every change of a tab's annotations goes through edit().
+//
+// Main thread only. Each observed field has a getter and one signal; a whole
+// assignment signals only when the value differs, a change of one entry of a
+// map (a session, an image, a load state) or of one tab's thumbnail always
+// signals. Background work (decoding, the draft store, debounced saves) holds
+// the model through a QPointer and does nothing once it is gone; destroying
+// the model stops every pending sleep.
+//
+// The implementation is split by concern: tabs and selection here,
+// images (EditorModelImages.cpp), editing (EditorModelEditing.cpp) and
+// drafts (EditorModelDrafts.cpp).
+
+#include "Editor/UuidMetaType.h"
+
+// moc cannot parse the JSON library's headers, and needs nothing from them.
+#ifndef Q_MOC_RUN
+#include "Editing/AnnotationSession.h"
+#include "Editor/EditorTypes.h"
+#include "Persistence/AnnotationDraft.h"
+#include "Editor/EditorServices.h"
+#include "Editor/EditorTool.h"
+#include "Editor/ImageUseOrder.h"
+#include "Models/AnnotationStyle.h"
+#endif
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QWidget;
+
+namespace tavrelo {
+class DraftStore;
+class HistoryRepository;
+class PreferencesModel;
+} // namespace tavrelo
+
+namespace tavrelo::app {
+
+class EditorModel : public QObject {
+    Q_OBJECT
+
+public:
+    enum class ZoomKind { fit, actualSize, zoomIn, zoomOut };
+    /// Applied once per serial by the canvas host; every request adds one.
+    struct ZoomRequest {
+        ZoomKind kind = ZoomKind::fit;
+        std::int64_t serial = 0;
+        friend bool operator==(const ZoomRequest&, const ZoomRequest&) = default;
+    };
+
+    /// A tab's draft is written this long after its last edit.
+    static constexpr std::chrono::milliseconds draftSaveDelay{400};
+    /// The colour panel's changes restyle the selection this long after the last one.
+    static constexpr std::chrono::milliseconds colourRestyleDelay{300};
+    /// The longer side of a tab's thumbnail, in pixels.
+    static constexpr int thumbnailPixelSize = 96;
+
+    EditorModel(std::shared_ptr<HistoryRepository> history, std::shared_ptr<DraftStore> drafts,
+                PreferencesModel& preferences, EditorServices services, QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    // Observed state.
+    const std::vector<EditorTab>& tabs() const { return tabs_; }
+    const std::optional<Uuid>& selectedID() const { return selectedID_; }
+    /// The session of a tab whose image has loaded once; valid until sessions change.
+    const AnnotationSession* session(const Uuid& id) const;
+    /// The decoded image of a tab, null when it is not cached.
+    QImage image(const Uuid& id) const;
+    std::optional<ImageLoadState> loadState(const Uuid& id) const;
+    /// For tabs without a session: whether their stored draft holds unexported changes.
+    const std::unordered_map<Uuid, bool>& draftFlags() const { return draftFlags_; }
+    EditorTool tool() const { return tool_; }
+    void setTool(EditorTool tool);
+    const AnnotationStyle& style() const { return style_; }
+    const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
+    void setSelectedAnnotationID(std::optional<Uuid> id);
+    const std::optional<TextEditRequest>& textRequest() const { return textRequest_; }
+    void setTextRequest(std::optional<TextEditRequest> request);
+    ZoomRequest zoomRequest() const { return zoomRequest_; }
+    /// Stores (kind, serial + 1); always signals.
+    void requestZoom(ZoomKind kind);
+    std::int64_t zoomPercent() const { return zoomPercent_; }
+    bool fillShapes() const { return fillShapes_; }
+    bool isRecognizingText() const { return isRecognizingText_; }
+    const std::optional<TextRecognitionPresentation>& recognizedText() const { return recognizedText_; }
+    /// Always signals.
+    void clearRecognizedText();
+    bool isFindingSensitiveData() const { return isFindingSensitiveData_; }
+    const std::optional<QString>& sensitiveDataNotice() const { return sensitiveDataNotice_; }
+    void clearSensitiveDataNotice();
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void clearErrorMessage();
+
+    // Derived.
+    const EditorTab* selectedTab() const;
+    QImage currentImage() const;
+    /// `loading` when nothing is selected or the selected tab has no state.
+    ImageLoadState currentLoadState() const;
+    const AnnotationSession* currentSession() const;
+    std::optional<Annotation> selectedAnnotation() const;
+    /// The session's answer when the tab has one, else its draft flag, else false.
+    bool hasUnexportedChanges(const Uuid& id) const;
+    /// The style a new annotation of `tool` gets: `style` with a fill only for
+    /// rectangles and ellipses while shapes are filled (the stroke colour).
+    AnnotationStyle styleFor(EditorTool tool) const;
+    const PreferencesModel& preferences() const { return preferences_; }
+
+    // Tabs and selection.
+    QCoro::Task<void> reloadTabs();
+    QCoro::Task<void> handleNewCapture(CaptureRecord record, bool openedForCapture);
+    void select(std::optional<Uuid> id);
+    void selectTab(qsizetype index);
+    void closeTab(Uuid id);
+    /// Forgets which tabs were closed; the window controller calls it before a reload.
+    void clearClosedTabs();
+    /// Flushes every session's draft and clears the annotation selection; unloads nothing.
+    void windowDidClose();
+
+    // Opening images.
+    void chooseImagesToOpen(QWidget* parent);
+    /// Paths are the file system's bytes.
+    void openImages(std::vector<std::string> paths);
+
+    // Editing: one user action is one edit().
+    void edit(const std::function<void(AnnotationSession&)>& change);
+    void undo();
+    void redo();
+    void deleteSelectedAnnotation();
+    void discardAnnotations();
+    void removeCrop();
+    void setStyle(const std::function<void(AnnotationStyle&)>& change);
+    void setShapeFill(bool fill);
+    void setStrokeColor(RGBAColor color);
+    /// For the colour panel's continuous changes: the style follows at once,
+    /// the selection is restyled once, after the changes pause.
+    void setStrokeColorLive(RGBAColor color);
+    void commitText(const TextEditRequest& request);
+
+    // Drafts.
+    /// Writes every session that needs it, each queued behind the saves
+    /// already posted to the draft store, and returns once all are written.
+    void flushAllDraftsImmediately();
+
+    void setHideWindow(std::function<void()> hide) { hideWindow_ = std::move(hide); }
+    void hideWindow() const { hideWindow_(); }
+    void setStartCapture(std::function<void()> start) { startCapture_ = std::move(start); }
+    void startCapture() const { startCapture_(); }
+
+Q_SIGNALS:
+    void tabsChanged();
+    void selectedIDChanged();
+    void sessionChanged(tavrelo::Uuid id);
+    void imageChanged(tavrelo::Uuid id);
+    void loadStateChanged(tavrelo::Uuid id);
+    void draftFlagsChanged();
+    void toolChanged();
+    void styleChanged();
+    void selectedAnnotationIDChanged();
+    void textRequestChanged();
+    void zoomRequestChanged();
+    void zoomPercentChanged();
+    void fillShapesChanged();
+    void isRecognizingTextChanged();
+    void recognizedTextChanged();
+    void isFindingSensitiveDataChanged();
+    void sensitiveDataNoticeChanged();
+    void errorMessageChanged();
+
+private:
+    /// A session with what it started from: a session nobody touched never
+    /// replaces a stored draft (one of another pixel size, say).
+    struct SessionEntry {
+        AnnotationSession session;
+        AnnotationDocument startDocument;
+        std::optional<AnnotationDocument> startExported;
+        bool written = false;
+
+        explicit SessionEntry(AnnotationSession s);
+        /// Whether a flush should write it now.
+        bool needsWriting() const;
+    };
+
+    /// A live colour waiting to restyle the annotation selected when the
+    /// changes began.
+    struct PendingRestyle {
+        RGBAColor color;
+        std::optional<Uuid> tab;
+        std::optional<Uuid> annotation;
+        std::stop_source stop;
+    };
+
+    // Tabs (EditorModel.cpp).
+    void setTabs(std::vector<EditorTab> tabs);
+    void setSelectedID(std::optional<Uuid> id);
+    void dropStateForRemovedTabs();
+    const EditorTab* tab(const Uuid& id) const;
+    EditorTab* tab(const Uuid& id);
+
+    // Images (EditorModelImages.cpp).
+    void loadImageIfNeeded(const Uuid& id);
+    QCoro::Task<void> loadImage(Uuid id, StoredFileReference original);
+    void storeLoadedImage(const Uuid& id, QImage image, std::optional<AnnotationDraft> draft);
+    void setLoadState(const Uuid& id, ImageLoadState state);
+    void trimImageCache();
+    void loadThumbnails();
+    QCoro::Task<void> loadThumbnail(Uuid id, StoredFileReference original);
+    QCoro::Task<void> openImagesChosenIn(QWidget* parent);
+    QCoro::Task<void> reloadAndSelectLastOpened();
+
+    // Editing (EditorModelEditing.cpp).
+    /// The gateway for a given tab: nothing without its session.
+    void editTab(const std::optional<Uuid>& id, const std::function<void(AnnotationSession&)>& change);
+    /// Runs `change` on `style`, then on the annotation `annotation` of tab `tab` (never a redaction).
+    void restyle(const std::function<void(AnnotationStyle&)>& change, const std::optional<Uuid>& tab,
+                 const std::optional<Uuid>& annotation);
+    static std::function<void(AnnotationStyle&)> strokeColorChange(RGBAColor color);
+    void setStyleValue(AnnotationStyle style);
+    void setFillShapes(bool fill);
+    /// Applies a waiting live colour now, if there is one.
+    void applyPendingRestyle();
+    QCoro::Task<void> restyleAfterDelay(std::stop_token stop);
+
+    // Drafts (EditorModelDrafts.cpp).
+    void scheduleDraftSave(const Uuid& id);
+    QCoro::Task<void> saveAfterDelay(Uuid id, std::stop_token stop);
+    void flushDraft(const Uuid& id);
+    QCoro::Task<void> saveDraft(AnnotationDraft draft, Uuid id);
+    QCoro::Task<void> loadDraftFlags();
+    static void logSaveFailure();
+
+    // Observed state.
+    std::vector<EditorTab> tabs_;
+    std::optional<Uuid> selectedID_;
+    std::unordered_map<Uuid, SessionEntry> sessions_;
+    std::unordered_map<Uuid, QImage> images_;
+    std::unordered_map<Uuid, ImageLoadState> loadStates_;
+    std::unordered_map<Uuid, bool> draftFlags_;
+    EditorTool tool_ = EditorTool::arrow;
+    AnnotationStyle style_ = AnnotationStyle::kDefault;
+    std::optional<Uuid> selectedAnnotationID_;
+    std::optional<TextEditRequest> textRequest_;
+    bool isRecognizingText_ = false;
+    std::optional<TextRecognitionPresentation> recognizedText_;
+    bool isFindingSensitiveData_ = false;
+    std::optional<QString> sensitiveDataNotice_;
+    std::optional<QString> errorMessage_;
+    ZoomRequest zoomRequest_;
+    std::int64_t zoomPercent_ = 100;
+    bool fillShapes_ = false;
+
+    // Plain state.
+    std::shared_ptr<HistoryRepository> history_;
+    std::shared_ptr<DraftStore> drafts_;
+    PreferencesModel& preferences_;
+    EditorServices services_;
+    std::unordered_set<Uuid> closedTabs_;
+    std::vector<CaptureRecord> temporaryRecords_;
+    ImageUseOrder imageUseOrder_;
+    std::unordered_map<Uuid, std::stop_source> saveTasks_;
+    std::optional<PendingRestyle> pendingRestyle_;
+    std::function<void()> hideWindow_ = [] {};
+    std::function<void()> startCapture_ = [] {};
+};
+
+} // namespace tavrelo::app

@@ -1,0 +1,163 @@
+#include "EditorModelHarness.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace tavrelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+/// Moves the clock and lets what woke run, then waits for the draft store.
+void advanceBy(EditorHarness& h, std::chrono::milliseconds by) {
+    h.clock.advance(by);
+    settle();
+    h.idle();
+}
+
+TEST(EditorModelDrafts, ATabsDraftIsWrittenOnceItsEditsPauseForTheDelay) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10), b = h.addCapture(9);
+    h.reload();
+    h.selectLoaded(a.id());
+    for (int i = 0; i < 10; ++i) {
+        h.addRectangle(Rect(i, i, 5, 5));
+        advanceBy(h, 30ms);
+    }
+    EXPECT_FALSE(std::filesystem::exists(h.draftFile(a.id())));
+    advanceBy(h, 369ms); // 399 ms after the tenth edit
+    EXPECT_FALSE(std::filesystem::exists(h.draftFile(a.id())));
+    advanceBy(h, 1ms);
+    EXPECT_EQ(h.storedAnnotations(a.id()), 10u);
+
+    // Each tab has its own timer.
+    h.addRectangle();
+    advanceBy(h, 200ms);
+    h.selectLoaded(b.id());
+    h.addRectangle();
+    advanceBy(h, 200ms);
+    EXPECT_EQ(h.storedAnnotations(a.id()), 11u);
+    EXPECT_FALSE(std::filesystem::exists(h.draftFile(b.id())));
+    advanceBy(h, 200ms);
+    EXPECT_EQ(h.storedAnnotations(b.id()), 1u);
+}
+
+TEST(EditorModelDrafts, ClosingATabWritesAtOnceAndTheDelayedSaveNeverRuns) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10);
+    h.addCapture(9);
+    h.reload();
+    h.selectLoaded(a.id());
+    h.addRectangle();
+    advanceBy(h, 100ms);
+    h.model->closeTab(a.id());
+    h.idle();
+    EXPECT_EQ(h.storedAnnotations(a.id()), 1u);
+    const ino_t written = inodeOf(h.draftFile(a.id()));
+    EXPECT_EQ(h.clock.sleeping(), 0u);
+    advanceBy(h, 1s);
+    EXPECT_EQ(inodeOf(h.draftFile(a.id())), written);
+}
+
+TEST(EditorModelDrafts, QuittingWritesEverySessionBeforeReturning) {
+    EditorHarness h;
+    h.preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::five; });
+    std::vector<CaptureRecord> captures;
+    for (int i = 0; i < 3; ++i) captures.push_back(h.addCapture(10 - i));
+    h.reload();
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+        h.selectLoaded(captures[i].id());
+        for (std::size_t n = 0; n <= i; ++n) h.addRectangle();
+    }
+    h.idle();
+    ASSERT_EQ(h.clock.sleeping(), 3u);
+    h.model->flushAllDraftsImmediately();
+    for (std::size_t i = 0; i < captures.size(); ++i) EXPECT_EQ(h.storedAnnotations(captures[i].id()), i + 1);
+    settle();
+    EXPECT_EQ(h.clock.sleeping(), 0u);
+    // The pending saves never run.
+    const ino_t written = inodeOf(h.draftFile(captures[2].id()));
+    advanceBy(h, 1s);
+    EXPECT_EQ(inodeOf(h.draftFile(captures[2].id())), written);
+}
+
+TEST(EditorModelDrafts, AQuitWriteIsNeverOvertakenByAnOlderSaveStillQueued) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10);
+    h.reload();
+    h.selectLoaded(a.id());
+    h.addRectangle();
+
+    // The store is busy; the delayed save of the first state queues behind it.
+    std::atomic<bool> quitting{false};
+    auto busy = h.drafts->call([&quitting] {
+        while (!quitting.load()) QThread::yieldCurrentThread();
+        std::this_thread::sleep_for(50ms);
+    });
+    h.clock.advance(400ms);
+    settle();
+    h.addRectangle();
+    quitting.store(true);
+    h.model->flushAllDraftsImmediately();
+    runUntilDone(std::move(busy));
+    h.idle();
+    EXPECT_EQ(h.storedAnnotations(a.id()), 2u);
+}
+
+TEST(EditorModelDrafts, DraftFlagsTellWhichUnloadedTabsHoldUnexportedWork) {
+    EditorHarness h;
+    h.preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::five; });
+    const CaptureRecord exported = h.addCapture(10), unexported = h.addCapture(9), none = h.addCapture(8),
+                        loaded = h.addCapture(11);
+    const AnnotationDocument document = documentWith({annotation(rectangle(Rect(1, 1, 5, 5)))});
+    ASSERT_TRUE(h.drafts->saveImmediately(AnnotationDraft{document, document}, exported.id()));
+    ASSERT_TRUE(h.drafts->saveImmediately(AnnotationDraft{document, std::nullopt}, unexported.id()));
+    ASSERT_TRUE(h.drafts->saveImmediately(AnnotationDraft{document, std::nullopt}, loaded.id()));
+    QSignalSpy flags(h.model.get(), &app::EditorModel::draftFlagsChanged);
+    h.reload(); // selects and loads the newest, `loaded`, whose session then answers
+    h.idle();
+    h.reload();
+    h.idle();
+    EXPECT_EQ(h.model->draftFlags(), (std::unordered_map<Uuid, bool>{{exported.id(), false}, {unexported.id(), true}}));
+    EXPECT_EQ(flags.count(), 2);
+    EXPECT_FALSE(h.model->hasUnexportedChanges(exported.id()));
+    EXPECT_TRUE(h.model->hasUnexportedChanges(unexported.id()));
+    EXPECT_FALSE(h.model->hasUnexportedChanges(none.id()));
+    EXPECT_TRUE(h.model->hasUnexportedChanges(loaded.id()));
+}
+
+TEST(EditorModelDrafts, AFailedWriteIsLoggedOncePerFlushAtQuitToo) {
+    EditorHarness h;
+    // A file where the drafts folder should be: every write fails.
+    h.dir.write("Drafts", "not a folder");
+    const CaptureRecord a = h.addCapture(10), b = h.addCapture(9);
+    h.reload();
+    h.selectLoaded(a.id());
+    h.addRectangle();
+    h.selectLoaded(b.id());
+    h.addRectangle();
+    LogCapture log;
+    h.model->windowDidClose();
+    h.idle();
+    EXPECT_EQ(log.messages("history"), (std::vector<std::string>(2, "Draft autosave failed")));
+    log.clear();
+    h.model->flushAllDraftsImmediately();
+    EXPECT_EQ(log.messages("history"), (std::vector<std::string>(2, "Draft autosave failed")));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.level, QtCriticalMsg);
+}
+
+} // namespace
+} // namespace tavrelo::test

@@ -1,0 +1,229 @@
+#pragma once
+// An editor model over test doubles: a scripted history, images decoded from
+// a table (held at a gate while the test wants), a real draft store in a
+// temporary folder, manual time and scripted file dialogs.
+
+#include "Editor/EditorModel.h"
+
+#include "Async/Actor.h"
+#include "Persistence/DraftStore.h"
+#include "Persistence/HistoryRepository.h"
+#include "Platform/MemoryDefaultsDomain.h"
+#include "Preferences/PreferencesModel.h"
+#include "support/AnnotationBuilders.h"
+#include "support/AsyncTest.h"
+#include "support/FakeBookmarkProvider.h"
+#include "support/FakeFileDialogs.h"
+#include "support/ManualTime.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace tavrelo::test {
+
+inline CaptureRecord watcherRecord(double capturedAt, std::string path,
+                                   CaptureSource source = CaptureSource::nativeWatcher) {
+    return CaptureRecord(Uuid::random(), Date(capturedAt), StoredFileReference(std::move(path)), std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt, source, std::nullopt);
+}
+
+/// A history answering from `records` (the watcher records, newest first, as
+/// the real one would), or failing; held at a gate while `hold` is set.
+class FakeHistory final : public HistoryRepository {
+public:
+    std::vector<CaptureRecord> records;
+    bool fails = false;
+    std::vector<int> limitsAsked;
+
+    /// Later reads wait until release().
+    void hold() { gate_ = std::make_shared<Wakeup>(); }
+    void release() {
+        if (auto gate = std::exchange(gate_, nullptr)) gate->ring(true);
+    }
+
+    Result<std::vector<CaptureRecord>> allRecords() override { co_return records; }
+    Result<std::vector<CaptureRecord>> recentRecords(int limit) override {
+        limitsAsked.push_back(limit);
+        if (auto gate = gate_) {
+            const bool rang = co_await gate->wait(std::stop_token());
+            (void)rang;
+        }
+        if (fails) co_return unexpected(PersistenceError{});
+        std::vector<CaptureRecord> recent;
+        for (const CaptureRecord& r : records)
+            if (r.source() == CaptureSource::nativeWatcher && static_cast<int>(recent.size()) < limit)
+                recent.push_back(r);
+        co_return recent;
+    }
+    Result<void> upsert(CaptureRecord) override { co_return Expected<void, PersistenceError>(); }
+    Result<void> removeRecord(Uuid) override { co_return Expected<void, PersistenceError>(); }
+    Result<bool> containsRecord(FileFingerprint) override { co_return false; }
+
+private:
+    std::shared_ptr<Wakeup> gate_;
+};
+
+/// Images by path: a size decodes to a plain image of that size, a missing
+/// path gives nothing. Decodes wait while the gate is closed.
+class FakeImages {
+public:
+    void add(const std::string& path, int width, int height) {
+        std::lock_guard lock(mutex_);
+        sizes_[path] = {width, height};
+    }
+    void remove(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        sizes_.erase(path);
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    int decodesStarted() const { return started_.load(); }
+    int decodesFinished() const { return finished_.load(); }
+    int thumbnailsMade() const { return thumbnails_.load(); }
+
+    app::EditorImageSource source() {
+        return {
+            [this](const StoredFileReference& ref) -> std::optional<QImage> {
+                ++started_;
+                std::unique_lock lock(mutex_);
+                opened_.wait(lock, [this] { return open_; });
+                std::optional<QImage> image;
+                if (auto it = sizes_.find(ref.path()); it != sizes_.end()) {
+                    image.emplace(it->second.first, it->second.second, QImage::Format_RGBX8888);
+                    image->fill(Qt::white);
+                }
+                ++finished_;
+                return image;
+            },
+            [this](const StoredFileReference& ref, int maxPixelSize) -> std::optional<QImage> {
+                std::lock_guard lock(mutex_);
+                if (!sizes_.count(ref.path())) return std::nullopt;
+                ++thumbnails_;
+                QImage thumbnail(maxPixelSize, maxPixelSize / 2, QImage::Format_RGBX8888);
+                thumbnail.fill(Qt::gray);
+                return thumbnail;
+            },
+        };
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
+    std::map<std::string, std::pair<int, int>> sizes_;
+    std::atomic<int> started_{0};
+    std::atomic<int> finished_{0};
+    std::atomic<int> thumbnails_{0};
+};
+
+/// Lets every queued resumption run.
+inline void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+struct EditorHarness {
+    TempDir dir;
+    ManualClock clock;
+    ManualSleeper sleeper{clock};
+    std::shared_ptr<FakeHistory> history = std::make_shared<FakeHistory>();
+    std::shared_ptr<DraftStore> drafts = makeActor<DraftStore>(dir.file("Drafts"));
+    std::shared_ptr<UserDefaultsPreferencesStore> preferencesStore =
+        std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>());
+    PreferencesModel preferences{preferencesStore};
+    FakeImages images;
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<FakeBookmarkProvider> bookmarks = std::make_shared<FakeBookmarkProvider>();
+    std::shared_ptr<QThreadPool> thumbnailPool = app::EditorServices::makeThumbnailPool();
+    std::unique_ptr<app::EditorModel> model = makeModel();
+
+    std::unique_ptr<app::EditorModel> makeModel() {
+        return std::make_unique<app::EditorModel>(history, drafts, preferences,
+                                                  app::EditorServices{
+                                                      .sleeper = sleeper,
+                                                      .images = images.source(),
+                                                      .thumbnailPool = thumbnailPool,
+                                                      .fileDialogs = dialogs,
+                                                      .bookmarks = bookmarks,
+                                                  });
+    }
+
+    ~EditorHarness() {
+        // Every coroutine the model started ends before the test does.
+        model.reset();
+        history->release();
+        images.open();
+        idle();
+    }
+
+    /// Waits until every decode and thumbnail has finished and every save
+    /// queued on the draft store has been answered.
+    void idle() {
+        runUntil([&] { return images.decodesFinished() == images.decodesStarted(); });
+        QThreadPool::globalInstance()->waitForDone();
+        thumbnailPool->waitForDone();
+        settle();
+        runUntilDone(drafts->load(Uuid::random()));
+        settle();
+    }
+
+    /// A watcher capture of an image of the given size, put into the history
+    /// (newest first by capture time).
+    CaptureRecord addCapture(double capturedAt, int width = 800, int height = 600) {
+        const std::string path = dir.file("shot-" + std::to_string(capturedAt) + ".png");
+        images.add(path, width, height);
+        CaptureRecord record = watcherRecord(capturedAt, path);
+        history->records.push_back(record);
+        std::stable_sort(history->records.begin(), history->records.end(),
+                         [](const CaptureRecord& a, const CaptureRecord& b) { return a.capturedAt() > b.capturedAt(); });
+        return record;
+    }
+
+    void reload() { runUntilDone(model->reloadTabs()); }
+
+    /// Selects a tab and waits until its load has ended.
+    void selectLoaded(const Uuid& id) {
+        model->select(id);
+        runUntil([&] { return model->loadState(id) != app::ImageLoadState::loading; });
+    }
+
+    std::vector<Uuid> tabIDs() const {
+        std::vector<Uuid> ids;
+        for (const auto& t : model->tabs()) ids.push_back(t.id());
+        return ids;
+    }
+
+    /// A one-step edit of the selected tab: adds a rectangle.
+    Annotation addRectangle(Rect r = Rect(10, 10, 40, 30), AnnotationStyle style = AnnotationStyle::kDefault) {
+        Annotation a = annotation(rectangle(r), style);
+        model->edit([&](AnnotationSession& s) {
+            s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); });
+        });
+        return a;
+    }
+
+    std::string draftFile(const Uuid& id) const { return drafts->fileFor(id); }
+    /// The stored draft, read directly.
+    std::optional<AnnotationDraft> storedDraft(const Uuid& id) const {
+        return DraftFolder(drafts->directory()).load(id);
+    }
+    std::size_t storedAnnotations(const Uuid& id) const {
+        const auto draft = storedDraft(id);
+        return draft ? draft->document.annotations->size() : 0;
+    }
+};
+
+} // namespace tavrelo::test

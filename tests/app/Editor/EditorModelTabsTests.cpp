@@ -1,0 +1,324 @@
+#include "EditorModelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <map>
+
+namespace tavrelo::test {
+namespace {
+
+using app::ImageLoadState;
+
+/// Captures named by letter; "A" is the newest. Opened images are "T1", "T2", …
+struct Named {
+    EditorHarness& h;
+    std::map<std::string, Uuid> ids;
+
+    void captures(const std::vector<std::string>& names) {
+        double time = 1000;
+        for (const auto& name : names) ids[name] = h.addCapture(time--).id();
+    }
+    /// Opens images one by one and names their tabs.
+    void open(const std::vector<std::string>& names) {
+        for (const auto& name : names) {
+            const std::string path = h.dir.file(name + ".png");
+            h.images.add(path, 640, 480);
+            h.model->openImages({path});
+            ASSERT_TRUE(runUntil([&] { return h.model->tabs().size() > 0 && h.model->tabs().back().record.original().path() == path; }));
+            ids[name] = h.model->tabs().back().id();
+            // Selected once the reload it started has ended.
+            ASSERT_TRUE(runUntil([&] { return h.model->selectedID() == ids[name]; }));
+            h.idle();
+        }
+    }
+    std::string name(const std::optional<Uuid>& id) const {
+        if (!id) return "none";
+        for (const auto& [n, i] : ids)
+            if (i == *id) return n;
+        return "?";
+    }
+    std::string tabs() const {
+        std::string out;
+        for (const auto& t : h.model->tabs()) out += (out.empty() ? "" : " ") + name(t.id());
+        return out.empty() ? "none" : out;
+    }
+};
+
+void setLimit(EditorHarness& h, RecentTabLimit limit) {
+    h.preferences.update([&](AppPreferences& p) { p.recentTabLimit = limit; });
+}
+
+TEST(EditorModelTabs, ReloadBuildsTheTabsAndKeepsOrMovesTheSelection) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> captures;
+        std::vector<std::string> opened;
+        RecentTabLimit limit;
+        std::string selectedBefore; ///< empty: no reload before the change
+        std::function<void(EditorHarness&, Named&)> change;
+        std::string tabsAfter;
+        std::string selectedAfter;
+    };
+    const auto close = [](std::vector<std::string> names) {
+        return [names](EditorHarness& h, Named& n) {
+            for (const auto& name : names) h.model->closeTab(n.ids.at(name));
+            h.idle();
+        };
+    };
+    const auto limitTo = [](RecentTabLimit limit) {
+        return [limit](EditorHarness& h, Named&) {
+            setLimit(h, limit);
+            h.reload();
+        };
+    };
+    const auto historyFails = [](EditorHarness& h, Named&) {
+        h.history->fails = true;
+        h.reload();
+    };
+    const auto justReload = [](EditorHarness& h, Named&) { h.reload(); };
+    const std::vector<std::string> abcd{"A", "B", "C", "D"};
+    const std::vector<std::string> h1to6{"H1", "H2", "H3", "H4", "H5", "H6"};
+    const Case cases[] = {
+        {"close the selected", abcd, {}, RecentTabLimit::five, "B", close({"B"}), "A C D", "C"},
+        {"close the selected last", abcd, {}, RecentTabLimit::five, "D", close({"D"}), "A B C", "C"},
+        {"close the selected first", abcd, {}, RecentTabLimit::five, "A", close({"A"}), "B C D", "B"},
+        {"limit cut below the selection", abcd, {}, RecentTabLimit::five, "D", limitTo(RecentTabLimit::three),
+         "A B C", "C"},
+        {"limit cut above the selection", abcd, {}, RecentTabLimit::five, "B", limitTo(RecentTabLimit::three),
+         "A B C", "B"},
+        {"history fails", abcd, {}, RecentTabLimit::five, "B", historyFails, "none", "none"},
+        {"history fails with an opened image", abcd, {"T1"}, RecentTabLimit::five, "B", historyFails, "T1", "T1"},
+        {"history fails with two opened images", abcd, {"T1", "T2"}, RecentTabLimit::five, "B", historyFails, "T1 T2",
+         "T1"},
+        {"first reload", {"A", "B", "C"}, {}, RecentTabLimit::three, "", justReload, "A B C", "A"},
+        {"closed are not replaced by older", h1to6, {"T1", "T2"}, RecentTabLimit::five, "H1", close({"H2", "T1"}),
+         "H1 H3 H4 H5 T2", "H1"},
+        {"opened images do not count against the limit", h1to6, {"T1", "T2"}, RecentTabLimit::five, "H1",
+         limitTo(RecentTabLimit::three), "H1 H2 H3 T1 T2", "H1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        Named n{h, {}};
+        setLimit(h, c.limit);
+        n.captures(c.captures);
+        if (!c.selectedBefore.empty()) {
+            h.reload();
+            n.open(c.opened);
+            h.model->select(n.ids.at(c.selectedBefore));
+            h.idle();
+        }
+        c.change(h, n);
+        EXPECT_EQ(n.tabs(), c.tabsAfter);
+        EXPECT_EQ(n.name(h.model->selectedID()), c.selectedAfter);
+    }
+}
+
+TEST(EditorModelTabs, ReloadAsksTheHistoryForTheLimitAndDropsTheStateOfRemovedTabs) {
+    EditorHarness h;
+    Named n{h, {}};
+    setLimit(h, RecentTabLimit::five);
+    n.captures({"A", "B", "C"});
+    h.reload();
+    EXPECT_EQ(h.history->limitsAsked, std::vector<int>{5});
+    h.selectLoaded(n.ids["B"]);
+    ASSERT_NE(h.model->session(n.ids["B"]), nullptr);
+    h.model->closeTab(n.ids["B"]);
+    h.idle();
+    EXPECT_EQ(h.model->session(n.ids["B"]), nullptr);
+    EXPECT_TRUE(h.model->image(n.ids["B"]).isNull());
+    EXPECT_EQ(h.model->loadState(n.ids["B"]), std::nullopt);
+    // The history keeps the record; emptying the closed tabs brings it back.
+    h.model->clearClosedTabs();
+    h.reload();
+    EXPECT_EQ(n.tabs(), "A B C");
+}
+
+TEST(EditorModelTabs, ANewCaptureIsSelectedUnlessTheSelectionHoldsUnexportedWork) {
+    struct Case {
+        const char* name;
+        std::string selected; ///< "none" for no selection
+        bool edited;          ///< the selection holds unexported changes before the capture
+        bool opened;          ///< the editor was opened for the capture
+        bool editedDuringReload;
+        std::string expected; ///< "N" for the new capture
+    };
+    const Case cases[] = {
+        {"nothing selected", "none", false, false, false, "N"},
+        {"selection pushed out by the capture", "C", true, false, false, "N"},
+        {"unexported work stays", "B", true, true, false, "B"},
+        {"opened for the capture", "B", false, true, false, "N"},
+        {"not opened for it", "B", false, false, false, "B"},
+        {"work begun during the reload does not count", "B", false, true, true, "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        Named n{h, {}};
+        n.captures({"A", "B", "C"});
+        h.reload();
+        if (c.selected == "none") {
+            h.model->select(std::nullopt);
+        } else {
+            h.selectLoaded(n.ids.at(c.selected));
+            if (c.edited) h.addRectangle();
+        }
+        const CaptureRecord added = h.addCapture(2000);
+        n.ids["N"] = added.id();
+        if (c.editedDuringReload) h.history->hold();
+        auto handled = h.model->handleNewCapture(added, c.opened);
+        if (c.editedDuringReload) {
+            h.addRectangle();
+            ASSERT_TRUE(h.model->hasUnexportedChanges(n.ids.at(c.selected)));
+            h.history->release();
+        }
+        runUntilDone(std::move(handled));
+        EXPECT_EQ(n.name(h.model->selectedID()), c.expected);
+    }
+}
+
+TEST(EditorModelTabs, ANewCaptureThatIsNotATabChangesNothingElse) {
+    EditorHarness h;
+    Named n{h, {}};
+    n.captures({"A", "B"});
+    h.reload();
+    h.selectLoaded(n.ids["B"]);
+    h.history->fails = true;
+    const CaptureRecord added = h.addCapture(2000);
+    runUntilDone(h.model->handleNewCapture(added, true));
+    EXPECT_EQ(n.tabs(), "none");
+    EXPECT_EQ(h.model->selectedID(), std::nullopt);
+}
+
+TEST(EditorModelTabs, SelectingRequestsAFitOnlyWhenItChangesSomething) {
+    enum class Start { loaded, loading, unavailable };
+    for (const Start start : {Start::loaded, Start::loading, Start::unavailable}) {
+        SCOPED_TRACE(static_cast<int>(start));
+        EditorHarness h;
+        const CaptureRecord a = h.addCapture(10);
+        if (start == Start::unavailable) h.images.remove(a.original().path());
+        if (start == Start::loading) h.images.close();
+        h.reload();
+        ASSERT_EQ(h.model->selectedID(), a.id());
+        if (start != Start::loading) {
+            ASSERT_TRUE(runUntil([&] { return h.model->currentLoadState() != ImageLoadState::loading; }));
+        }
+        const int decodes = h.images.decodesStarted();
+        QSignalSpy zooms(h.model.get(), &app::EditorModel::zoomRequestChanged);
+        QSignalSpy selections(h.model.get(), &app::EditorModel::selectedIDChanged);
+        h.model->select(a.id());
+        EXPECT_EQ(zooms.count(), 0);
+        EXPECT_EQ(selections.count(), 0);
+        EXPECT_EQ(h.images.decodesStarted(), decodes);
+    }
+}
+
+TEST(EditorModelTabs, SelectingAnIdentifierThatIsNoTabStoresItWithoutLoading) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10);
+    h.reload();
+    h.idle();
+    const int decodes = h.images.decodesStarted();
+    const Uuid stranger = Uuid::random();
+    QSignalSpy zooms(h.model.get(), &app::EditorModel::zoomRequestChanged);
+    h.model->select(stranger);
+    EXPECT_EQ(h.model->selectedID(), stranger);
+    EXPECT_EQ(h.model->selectedTab(), nullptr);
+    EXPECT_TRUE(h.model->currentImage().isNull());
+    EXPECT_EQ(h.model->currentLoadState(), ImageLoadState::loading);
+    EXPECT_EQ(zooms.count(), 1);
+    EXPECT_EQ(h.model->zoomRequest().kind, app::EditorModel::ZoomKind::fit);
+    // Still without a load state: selecting it again asks for a new fit.
+    h.model->select(stranger);
+    EXPECT_EQ(zooms.count(), 2);
+    settle();
+    EXPECT_EQ(h.images.decodesStarted(), decodes);
+    h.reload();
+    EXPECT_EQ(h.model->selectedID(), a.id());
+}
+
+TEST(EditorModelTabs, SelectingNothingClearsBothSelectionsAndOutOfRangeIndicesAreIgnored) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10);
+    h.addCapture(9);
+    h.reload();
+    h.selectLoaded(a.id());
+    const Annotation drawn = h.addRectangle();
+    h.model->setSelectedAnnotationID(drawn.id());
+    const auto serial = h.model->zoomRequest().serial;
+    h.model->select(std::nullopt);
+    EXPECT_EQ(h.model->selectedID(), std::nullopt);
+    EXPECT_EQ(h.model->selectedAnnotationID(), std::nullopt);
+    EXPECT_EQ(h.model->zoomRequest(), (app::EditorModel::ZoomRequest{app::EditorModel::ZoomKind::fit, serial + 1}));
+
+    QSignalSpy selections(h.model.get(), &app::EditorModel::selectedIDChanged);
+    QSignalSpy zooms(h.model.get(), &app::EditorModel::zoomRequestChanged);
+    h.model->selectTab(-1);
+    h.model->selectTab(2);
+    EXPECT_EQ(selections.count(), 0);
+    EXPECT_EQ(zooms.count(), 0);
+    h.model->selectTab(1);
+    EXPECT_EQ(h.model->selectedID(), h.model->tabs()[1].id());
+}
+
+TEST(EditorModelTabs, SelectingAnotherTabEndsAnOpenDragOfTheTabLeft) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10), b = h.addCapture(9);
+    h.reload();
+    h.selectLoaded(a.id());
+    const Annotation arrow = annotation(test::arrow({1, 1}, {5, 5}));
+    h.model->edit([&](AnnotationSession& s) {
+        s.beginInteraction();
+        s.updateInteraction([&](AnnotationDocument& d) { d.annotations.mutate().push_back(arrow); });
+    });
+    ASSERT_FALSE(h.model->session(a.id())->canUndo());
+    h.selectLoaded(b.id());
+    // The drag became one undo step on its own tab.
+    EXPECT_TRUE(h.model->session(a.id())->canUndo());
+    h.model->select(a.id());
+    h.model->edit([&](AnnotationSession& s) {
+        s.updateInteraction([&](AnnotationDocument& d) { d.annotations.mutate().clear(); });
+    });
+    h.model->undo();
+    EXPECT_EQ(h.model->session(a.id())->document().annotations->size(), 1u);
+}
+
+TEST(EditorModelTabs, AReloadThatKeepsTheSameTabsSaysNothingWhicheverThumbnailTheyHold) {
+    EditorHarness h;
+    h.addCapture(10);
+    h.addCapture(9);
+    h.reload();
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(h.model->tabs().begin(), h.model->tabs().end(), [](const auto& t) { return t.thumbnail.has_value(); });
+    }));
+    h.idle();
+    QSignalSpy tabs(h.model.get(), &app::EditorModel::tabsChanged);
+    h.reload();
+    h.idle();
+    EXPECT_EQ(tabs.count(), 0);
+    EXPECT_EQ(h.images.thumbnailsMade(), 2);
+}
+
+TEST(EditorModelTabs, ClosingTheWindowFlushesEverySessionAndUnloadsNothing) {
+    EditorHarness h;
+    const CaptureRecord a = h.addCapture(10), b = h.addCapture(9);
+    h.reload();
+    h.selectLoaded(a.id());
+    h.addRectangle();
+    h.selectLoaded(b.id());
+    const Annotation drawn = h.addRectangle();
+    h.model->setSelectedAnnotationID(drawn.id());
+    h.model->windowDidClose();
+    h.idle();
+    EXPECT_EQ(h.storedAnnotations(a.id()), 1u);
+    EXPECT_EQ(h.storedAnnotations(b.id()), 1u);
+    EXPECT_EQ(h.model->selectedAnnotationID(), std::nullopt);
+    EXPECT_EQ(h.model->selectedID(), b.id());
+    EXPECT_FALSE(h.model->currentImage().isNull());
+    EXPECT_NE(h.model->session(a.id()), nullptr);
+}
+
+} // namespace
+} // namespace tavrelo::test
