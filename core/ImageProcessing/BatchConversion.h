@@ -6,10 +6,11 @@
 // Threads: one coordinating thread per batch owns the summary, the order of
 // starts and the sending side of the event stream; each started item converts
 // on a thread of its own, at most `maximumConcurrency` at once, and hands its
-// single result event back to the coordinator, which joins it. The batch's
-// owner joins the coordinator through its job (BatchJob::cancelAndWait). Events arrive on the consumer's
-// thread (AsyncChannel). While a batch runs, libvips gives each of its
-// pipelines a share of the cores instead of all of them.
+// single result event back to the coordinator, which joins it; the batch's
+// owner joins the coordinator through its job (BatchJob::cancelAndWait).
+// Events arrive on the consumer's thread (AsyncChannel). While a batch runs,
+// libvips gives each of its pipelines a share of the cores instead of all of
+// them.
 
 #include "Async/AsyncChannel.h"
 #include "ImageProcessing/BatchEnumerator.h"
