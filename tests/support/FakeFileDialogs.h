@@ -20,6 +20,8 @@ public:
     std::deque<std::vector<std::string>> openAnswers;
     std::vector<FolderRequest> folderRequests;
     std::vector<QWidget*> openRequests;
+    std::deque<std::vector<std::string>> filesAndFoldersAnswers;
+    std::vector<QString> filesAndFoldersPrompts;
 
     QCoro::Task<std::optional<std::string>> chooseFolder(QString message, std::optional<std::string> start,
                                                          QWidget* parent) override {
@@ -29,6 +31,11 @@ public:
     QCoro::Task<std::vector<std::string>> chooseImagesToOpen(QWidget* parent) override {
         openRequests.push_back(parent);
         co_return next(openAnswers);
+    }
+
+    QCoro::Task<std::vector<std::string>> chooseFilesAndFolders(QString prompt, QWidget*) override {
+        filesAndFoldersPrompts.push_back(prompt);
+        co_return next(filesAndFoldersAnswers);
     }
 
 private:

@@ -58,6 +58,18 @@ QCoro::Task<std::vector<std::string>> runDialog(QFileDialog* dialog) {
     co_return co_await outcome;
 }
 
+/// Accepts whatever is selected, folders too: Qt's own dialog would enter a
+/// selected folder instead of returning it.
+class FilesAndFoldersDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        if (!selectedFiles().isEmpty()) QDialog::accept();
+    }
+};
+
 } // namespace
 
 QString QtFileDialogs::imageNameFilter() {
@@ -80,6 +92,15 @@ QCoro::Task<std::vector<std::string>> QtFileDialogs::chooseImagesToOpen(QWidget*
     auto* dialog = new QFileDialog(parent);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(imageNameFilter());
+    co_return co_await runDialog(dialog);
+}
+
+QCoro::Task<std::vector<std::string>> QtFileDialogs::chooseFilesAndFolders(QString prompt, QWidget* parent) {
+    auto* dialog = new FilesAndFoldersDialog(parent);
+    // The platform's own dialog would not take the accept above.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setLabelText(QFileDialog::Accept, prompt);
     co_return co_await runDialog(dialog);
 }
 

@@ -26,6 +26,9 @@ public:
     /// the dialog's order; empty when cancelled. Paths are the file system's
     /// bytes, so a name that is not UTF-8 still opens.
     virtual QCoro::Task<std::vector<std::string>> chooseImagesToOpen(QWidget* parent) = 0;
+    /// Existing files and folders together, several at once, in the dialog's
+    /// order; `prompt` labels the accept button. Empty when cancelled.
+    virtual QCoro::Task<std::vector<std::string>> chooseFilesAndFolders(QString prompt, QWidget* parent) = 0;
 };
 
 class QtFileDialogs final : public FileDialogs {
@@ -36,6 +39,7 @@ public:
     QCoro::Task<std::optional<std::string>> chooseFolder(QString message, std::optional<std::string> start,
                                                          QWidget* parent) override;
     QCoro::Task<std::vector<std::string>> chooseImagesToOpen(QWidget* parent) override;
+    QCoro::Task<std::vector<std::string>> chooseFilesAndFolders(QString prompt, QWidget* parent) override;
 };
 
 } // namespace tavrelo::app

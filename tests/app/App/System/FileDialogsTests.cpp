@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <filesystem>
 
@@ -83,6 +84,26 @@ TEST(FileDialogs, TheImageChooserOffersTheLoadersTypesAndGivesTheChosenFiles) {
         ASSERT_TRUE(runUntil([&] { return out->value.has_value(); }));
         EXPECT_EQ(*out->value, accept ? std::vector<std::string>{shot} : std::vector<std::string>{});
     }
+}
+
+TEST(FileDialogs, TheFilesAndFoldersChooserGivesFoldersAndFilesTogether) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("inside"));
+    dir.write("shot.png", "png");
+    app::QtFileDialogs dialogs;
+    auto out = std::make_shared<Outcome<std::vector<std::string>>>();
+    keep(dialogs.chooseFilesAndFolders("Add", nullptr), out);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Add");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    auto* names = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(names, nullptr);
+    names->setText("\"inside\" \"shot.png\"");
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(runUntil([&] { return out->value.has_value(); }));
+    EXPECT_EQ(*out->value, (std::vector<std::string>{dir.file("inside"), dir.file("shot.png")}));
 }
 
 } // namespace
