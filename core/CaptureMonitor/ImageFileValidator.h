@@ -1,13 +1,16 @@
 #pragma once
-// Decides whether a settled file of the watched folder is a complete image,
-// reading little: the header through libvips, the last bytes of PNG and JPEG
-// files (whose writers end them with a fixed marker), and one decode of a tiny
-// thumbnail, which proves the pixel data can be read.
+// Decides whether a settled file of the watched folder is a complete image:
+// the header through libvips, the last bytes of PNG and JPEG files (whose
+// writers end them with a fixed marker), and one decode of the pixel data,
+// which proves it can be read.
 //
-// Anything may be dropped into the watched folder, so only the loaders of the
-// accepted formats are ever used (see ImageProcessing/VipsRuntime), and
-// decoding fails on truncated data instead of filling it in: a file still being
-// written looks exactly like a truncated one and must come out incomplete.
+// Anything may be dropped into the watched folder, so the file is opened once
+// without following a link or waiting on a FIFO, only the loaders of the
+// accepted formats are ever used (see ImageProcessing/VipsRuntime), a header
+// over the pixel or frame limit is refused before any pixel is decoded, the
+// decode proof keeps to a memory budget, and decoding fails on truncated data
+// instead of filling it in: a file still being written looks exactly like a
+// truncated one and must come out incomplete.
 
 #include "CaptureMonitor/ImageValidation.h"
 

@@ -57,6 +57,23 @@ wait_for "$work/out.jsonl" 5 10
 sed -n 5p "$work/out.jsonl" | grep -qx '{"event":"folderUnavailable"}' || fail "no folderUnavailable"
 stop_intake
 
+# A 29-byte GIF whose header declares 65535 x 65535 pixels: one rejection,
+# and the intake goes on in bounded memory.
+shots=$work/bomb
+mkdir -p "$shots"
+start_intake "$shots"
+printf 'GIF89a\xff\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00;' >"$work/bomb.gif"
+[ "$(stat -c %s "$work/bomb.gif")" -eq 29 ] || fail "the GIF is not 29 bytes"
+cp "$work/bomb.gif" "$shots/bomb.gif"
+wait_for "$work/out.jsonl" 1 10
+line_for bomb.gif | grep -q '"reason":"notAnImage"' || fail "bomb.gif not rejected as notAnImage"
+sleep 0.5
+kill -0 "$pid" || fail "the intake ended"
+peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+[ "$peak" -lt 204800 ] || fail "resident memory peaked at $peak kB"
+[ "$(wc -l <"$work/out.jsonl")" -eq 1 ] || fail "more than one event for bomb.gif"
+stop_intake
+
 # Catch-up: of 25 files created after the date, the 20 newest.
 shots=$work/catchup
 mkdir -p "$shots"

@@ -224,11 +224,14 @@ TEST(ImageFileValidator, NamesSwappedForLinksFifosOrFoldersAreNotImages) {
     for (const char* name : {"fifo.png", "link-to-fifo.png", "link-to-png.png", "folder.png"}) {
         auto verdict = std::async(std::launch::async, [&] { return ImageFileValidator::validate(dir.file(name)); });
         if (verdict.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            // Release an open blocked on the FIFO, so the test can end.
-            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
             ADD_FAILURE() << name << ": the validator blocked";
-            verdict.wait();
-            if (writer >= 0) ::close(writer);
+            // Release every open of the FIFO it blocks in (a writer that
+            // comes and goes lets the open finish and the read end), so the
+            // test can end.
+            while (verdict.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+                const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
             continue;
         }
         EXPECT_EQ(verdict.get(), ImageValidation::notAnImage()) << name;
