@@ -4,8 +4,10 @@
 // application's values (latency 0.2 s, stability 0.35 s, at most 20 s), notes
 // when each accepted event reached its consumer. Reported per run: latency
 // p50/p95/max from close to event, files missed (must be 0), CPU seconds of
-// everything but the generator, and the time one validation of such a file
-// takes. The floor is one stability interval plus validation.
+// everything but the generator, the snapshots taken of single files (one per
+// poll, one more to confirm each accepted image: two per file at best), and the
+// time one validation of such a file takes. The floor is one stability
+// interval plus validation.
 //
 //   ./build/bench/bench_intake_burst
 #include "ScreenshotBurst.h"
@@ -30,6 +32,20 @@ namespace {
 QCoro::Task<bool> nothingKnown(FileFingerprint) {
     co_return false;
 }
+
+/// The file system, counting the snapshots taken of single files: one per poll,
+/// and one more to confirm a valid image.
+class CountingSnapshots final : public SnapshotSource {
+public:
+    Expected<std::vector<FileSnapshot>, DirectoryScanError> scan(const std::string& folder) const override {
+        return DirectoryScanner::scan(folder);
+    }
+    std::optional<FileSnapshot> snapshot(const std::string& path) const override {
+        taken.fetch_add(1);
+        return DirectoryScanner::snapshot(path);
+    }
+    mutable std::atomic<int> taken{0};
+};
 
 QCoro::Task<void> consume(std::shared_ptr<CaptureIntakeService> service, std::string folder, Burst* burst,
                           std::atomic<bool>* started, std::stop_token stop) {
@@ -56,7 +72,9 @@ void BM_IntakeBurst(benchmark::State& state) {
         // The real validator, counted.
         auto validations = std::make_shared<std::atomic<int>>(0);
         auto validationNs = std::make_shared<std::atomic<long long>>(0);
+        auto snapshots = std::make_shared<CountingSnapshots>();
         CaptureIntakeService::Environment environment;
+        environment.snapshots = snapshots;
         environment.validate = [validations, validationNs](const std::string& path) {
             const auto begin = SteadyClock::now();
             ImageValidation verdict = ImageFileValidator::validate(path);
@@ -80,6 +98,7 @@ void BM_IntakeBurst(benchmark::State& state) {
         reportLatencies(state, burst, count);
         state.counters["cpu_s"] = cpu;
         state.counters["validations"] = validations->load();
+        state.counters["snapshots"] = snapshots->taken.load();
         state.counters["validating_s"] = static_cast<double>(validationNs->load()) * 1e-9;
         std::filesystem::remove_all(folder);
     }

@@ -8,7 +8,12 @@
 // warnings (must be 0), verified copies in the destination, records in the
 // history (at most its retention of 100), and CPU seconds of everything but
 // the generator. The floor is one stability interval plus validation, copy
-// and one history write per capture.
+// and one history write per capture. Where the time goes, summed over the
+// burst's files: validating_s (decoding, on the intake's validation threads,
+// side by side), lookup_s (the duplicate test, from request to answer),
+// copy_fsync_s (flushing each copy to disk) and record_s (each history write,
+// from request to answer: encoding, writing, flushing the file and its
+// folder); copying and recording run one capture after another.
 //
 //   ./build/bench/bench_pipeline_burst
 #include "ScreenshotBurst.h"
@@ -17,6 +22,7 @@
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "CaptureMonitor/CapturePipeline.h"
+#include "CaptureMonitor/ImageFileValidator.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "Platform/FolderIntake.h"
 
@@ -26,6 +32,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace tavrelo;
 using namespace tavrelo::bench;
@@ -34,6 +41,48 @@ namespace {
 
 struct Outcome {
     int warnings = 0;
+};
+
+/// Wall time spent in each step, summed over a burst's captures.
+struct Steps {
+    std::atomic<long long> validatingNs{0}, lookupNs{0}, copyFsyncNs{0}, recordNs{0};
+};
+
+void addSince(std::atomic<long long>& total, SteadyClock::time_point begin) {
+    total.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - begin).count());
+}
+
+double seconds(const std::atomic<long long>& total) {
+    return static_cast<double>(total.load()) * 1e-9;
+}
+
+/// The history file as the pipeline and the duplicate test use it, timing the
+/// two calls a capture makes.
+class TimedHistory final : public HistoryRepository {
+public:
+    TimedHistory(std::shared_ptr<JSONHistoryRepository> history, std::shared_ptr<Steps> steps)
+        : history_(std::move(history)), steps_(std::move(steps)) {}
+
+    Result<std::vector<CaptureRecord>> allRecords() override { return history_->allRecords(); }
+    Result<std::vector<CaptureRecord>> recentRecords(int limit) override { return history_->recentRecords(limit); }
+    Result<void> removeRecord(Uuid id) override { return history_->removeRecord(id); }
+
+    Result<void> upsert(CaptureRecord record) override {
+        const auto begin = SteadyClock::now();
+        auto saved = co_await history_->upsert(std::move(record));
+        addSince(steps_->recordNs, begin);
+        co_return saved;
+    }
+    Result<bool> containsRecord(FileFingerprint fingerprint) override {
+        const auto begin = SteadyClock::now();
+        auto known = co_await history_->containsRecord(fingerprint);
+        addSince(steps_->lookupNs, begin);
+        co_return known;
+    }
+
+private:
+    std::shared_ptr<JSONHistoryRepository> history_;
+    std::shared_ptr<Steps> steps_;
 };
 
 QCoro::Task<void> consume(std::shared_ptr<CapturePipeline> pipeline, std::string folder, Burst* burst, Outcome* outcome,
@@ -68,15 +117,32 @@ void BM_PipelineBurstWithCopy(benchmark::State& state) {
         std::filesystem::create_directories(destination);
         for (int i = 0; i < existing; ++i) writeAll(folder + "/old " + std::to_string(i) + ".png", "old", false);
 
+        auto steps = std::make_shared<Steps>();
         auto history = makeActor<JSONHistoryRepository>(root + "/history.json");
-        auto intake = makeFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(history)));
+        auto timedHistory = std::make_shared<TimedHistory>(history, steps);
+        CaptureIntakeService::Environment environment;
+        environment.validate = [steps](const std::string& path) {
+            const auto begin = SteadyClock::now();
+            ImageValidation verdict = ImageFileValidator::validate(path);
+            addSince(steps->validatingNs, begin);
+            return verdict;
+        };
+        FileCalls copyCalls = FileCalls::system();
+        copyCalls.fsync = [steps](int fd) {
+            const auto begin = SteadyClock::now();
+            const int result = ::fsync(fd);
+            addSince(steps->copyFsyncNs, begin);
+            return result;
+        };
+        auto intake = makeFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(timedHistory)), environment);
         const CaptureRoutingSettings copy{OriginalHandling::copyToDestination, destination};
         auto settings = [copy]() -> QCoro::Task<CaptureRoutingSettings> {
             CaptureRoutingSettings answer = copy;
             co_return answer;
         };
-        auto pipeline = makeActor<CapturePipeline>(std::make_shared<ServiceCaptureIntake>(intake), FileRoutingService(),
-                                                   history, CapturePipeline::SettingsProvider(settings));
+        auto pipeline =
+            makeActor<CapturePipeline>(std::make_shared<ServiceCaptureIntake>(intake), FileRoutingService(copyCalls),
+                                       timedHistory, CapturePipeline::SettingsProvider(settings));
 
         Burst burst;
         Outcome outcome;
@@ -93,6 +159,7 @@ void BM_PipelineBurstWithCopy(benchmark::State& state) {
         runUntil([&] { return records.has_value(); }, 10s);
         pipeline.reset();
         intake.reset();
+        timedHistory.reset();
         history.reset();
         runUntil([] { return false; }, 50ms);
 
@@ -105,6 +172,10 @@ void BM_PipelineBurstWithCopy(benchmark::State& state) {
         state.counters["copies"] = copies;
         state.counters["records"] = static_cast<double>(records.value_or(0));
         state.counters["cpu_s"] = cpu;
+        state.counters["validating_s"] = seconds(steps->validatingNs);
+        state.counters["lookup_s"] = seconds(steps->lookupNs);
+        state.counters["copy_fsync_s"] = seconds(steps->copyFsyncNs);
+        state.counters["record_s"] = seconds(steps->recordNs);
         std::filesystem::remove_all(root);
     }
 }

@@ -2,11 +2,17 @@
 
 #include "Async/ThreadPool.h"
 #include "CaptureMonitor/ImageFileValidator.h"
+#include "ImageProcessing/VipsRuntime.h"
 #include "Logging/Log.h"
 
+#include <QDir>
+#include <QTemporaryFile>
 #include <QThread>
 
+#include <vips/vips8>
+
 #include <algorithm>
+#include <atomic>
 
 namespace tavrelo {
 
@@ -18,6 +24,33 @@ CaptureIntakeService::Environment completed(CaptureIntakeService::Environment en
     if (!env.snapshots) env.snapshots = std::make_shared<FileSystemSnapshotSource>();
     if (!env.validate) env.validate = &ImageFileValidator::validate;
     return env;
+}
+
+/// The first decode in a process costs several times what a later one does:
+/// libvips starts, the PNG decoder's code and tables are paged in, the first
+/// screen-wide buffers are laid out. Paid on a validation thread when watching
+/// begins, it no longer delays the first screenshot. The image is a band of one
+/// colour as wide as a screen, written to a temporary file of our own (a few
+/// hundred bytes) and validated like any capture.
+void warmUpValidation() {
+    if (!VipsRuntime::ensureInitialized()) return;
+    std::string png;
+    try {
+        const vips::VImage band = vips::VImage::black(1920, 256, vips::VImage::option()->set("bands", 3));
+        void* data = nullptr;
+        size_t size = 0;
+        band.write_to_buffer(".png", &data, &size);
+        png.assign(static_cast<const char*>(data), size);
+        g_free(data);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return;
+    }
+    QTemporaryFile file(QDir::tempPath() + "/tavrelo-XXXXXX.png");
+    if (!file.open() || file.write(png.data(), static_cast<qint64>(png.size())) != static_cast<qint64>(png.size()) ||
+        !file.flush())
+        return;
+    (void)ImageFileValidator::validate(QFile::encodeName(file.fileName()).toStdString());
 }
 
 /// Stable: the same size, modification date and inode as at the previous poll
@@ -71,6 +104,8 @@ CaptureIntakeService::startNow(const std::string& folder, std::optional<Date> ca
 
     const std::uint64_t generation = ++generation_;
     folder_ = folder;
+    static std::atomic<bool> warmedUp{false};
+    if (!warmedUp.exchange(true)) validators_.start(warmUpValidation);
 
     std::vector<FileSnapshot> catchUps;
     if (catchUpSince) {
