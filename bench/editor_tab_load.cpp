@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace tavrelo;
 
@@ -126,6 +127,25 @@ void BM_IdleStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stall;
 }
 BENCHMARK(BM_IdleStall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/// The decode alone on a pool thread, the main thread only waiting: the
+/// stall this leaves is the decode's (memory), not the model's.
+void BM_DecodeInPoolStall(benchmark::State& state) {
+    double stall = 0;
+    for (auto _ : state) {
+        StallMeter meter;
+        std::atomic<bool> done{false};
+        QThreadPool::globalInstance()->start([&done] {
+            auto image = ImageLoader::loadImage(files().large);
+            benchmark::DoNotOptimize(image);
+            done = true;
+        });
+        bench::spinUntil([&] { return done.load(); });
+        stall = std::max(stall, meter.longestMs());
+    }
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_DecodeInPoolStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_ResolveAndDecode(benchmark::State& state) {
     LinuxBookmarkProvider bookmarks;
