@@ -94,7 +94,9 @@ void BM_SelectToLoaded(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto services = app::EditorServices::real(sleeper, bookmarks);
-        services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> { return std::nullopt; };
+        services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> {
+            return std::nullopt;
+        };
         auto model = std::make_unique<app::EditorModel>(history, drafts, preferences, std::move(services));
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
