@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <numbers>
 
 namespace tavrelo {
@@ -151,14 +153,13 @@ void drawFreehand(const Shape::Freehand& stroke, const AnnotationStyle& style, c
         return;
     }
     // A polyline over points held here rather than a QPainterPath: Qt grows
-    // a path without checking its allocations, while a vector that cannot
-    // grow throws, which the renderer reports.
-    std::vector<QPointF> polyline;
-    polyline.reserve(points.size());
-    for (const Point& p : points) polyline.push_back(toQPointF(p));
+    // a path without checking its allocations, and this one is checked.
+    const std::unique_ptr<QPointF[]> polyline(new (std::nothrow) QPointF[points.size()]);
+    if (!polyline) throw std::bad_alloc();
+    std::transform(points.begin(), points.end(), polyline.get(), toQPointF);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
+    painter.drawPolyline(polyline.get(), static_cast<int>(points.size()));
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-// Executables that limit memory want a failed allocation to be one (null, or
-// std::bad_alloc), not AddressSanitizer's report and exit. Read by the
-// sanitizer at start-up; without it, an unused function.
+// Executables that limit memory want a failed malloc to return null, not
+// AddressSanitizer's report and exit. Read by the sanitizer at start-up;
+// without it, an unused function.
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }

@@ -5,10 +5,13 @@
 // bytes over what the process holds now; past that an allocation fails.
 //
 // Set while the test runs no other work of its own: threads started meanwhile
-// need their stacks from the same allowance. Under AddressSanitizer freed
-// memory stays held for a while (quarantine), so the allowance counts every
-// large allocation made, not only the live ones; and failed allocations
-// return null or throw instead of ending the process (see MemoryLimit.cpp).
+// (Qt's and libvips' pools) need their stacks from the same allowance, so a
+// test starts them first. Only allocations over 32 MB are sure to need new
+// mappings; smaller ones may come from memory malloc already holds. Under
+// AddressSanitizer freed memory stays held for a while (quarantine), so the
+// allowance counts every large allocation made, not only the live ones, and
+// malloc and nothrow new return null (see MemoryLimit.cpp) while a throwing
+// new still ends the process.
 
 #include <cstddef>
 

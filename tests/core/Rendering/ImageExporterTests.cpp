@@ -181,8 +181,9 @@ TEST_F(ImageExporterTest, EncodingReadsTheImagesOwnPixelsWithoutAFullSizeCopy) {
         if (c.format != image.format()) image.convertTo(c.format);
         Expected<std::string, ImageExportError> bytes = unexpected(ImageExportError::writeFailed());
         {
-            // Less than a third of one more copy of the pixels.
-            test::ScopedMemoryLimit limit(kLargeImageBytes / 3);
+            // Less than one more copy of the pixels, with room for the
+            // encoder's own memory and threads.
+            test::ScopedMemoryLimit limit(kLargeImageBytes * 5 / 8);
             bytes = ImageExporter::encode(c.handedOver ? fromQImage(std::move(image)) : fromQImage(image),
                                           ImageFormat::png, 0.9, capabilities);
         }

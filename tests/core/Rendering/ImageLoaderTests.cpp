@@ -130,8 +130,9 @@ TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
     ASSERT_TRUE(ImageLoader::loadImage(path)); // warms up libvips' threads
     Expected<QImage, ImageLoadError> image = unexpected(ImageLoadError::unreadable);
     {
-        // The image itself and a quarter more: no room for a second full-size copy.
-        test::ScopedMemoryLimit limit(kLargeImageBytes + kLargeImageBytes / 4);
+        // The image itself and half as much again: no room for a second
+        // full-size copy.
+        test::ScopedMemoryLimit limit(kLargeImageBytes + kLargeImageBytes / 2);
         image = ImageLoader::loadImage(path);
     }
     ASSERT_TRUE(image.hasValue());
