@@ -5,6 +5,7 @@
 #include "ImageProcessing/VipsQImage.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tavrelo {
 
@@ -21,40 +22,58 @@ std::optional<VImage> boundedHeader(const std::string& path) {
     return header;
 }
 
+/// The first page, upright, not decoded yet: read once from top to bottom,
+/// its pixels go straight to where the caller computes them.
+std::optional<VImage> uprightImage(const std::string& path) {
+    const auto header = boundedHeader(path);
+    if (!header) return std::nullopt;
+    if (orientationOf(*header) != 1)
+        return thumbnailOfFile(path, std::max(std::max(header->width(), header->height()), 1));
+    return openImageFile(path, VIPS_ACCESS_SEQUENTIAL);
+}
+
+/// `decode`'s image, or the error it ends with: nothing that libvips, Qt or
+/// the standard library throws gets further. Memory that cannot be had is
+/// told apart from a file that cannot be read.
+template <class T, class Decode> Expected<T, ImageLoadError> decodedOrError(Decode decode) {
+    try {
+        std::optional<T> image = decode();
+        if (!image) return unexpected(ImageLoadError::unreadable);
+        return std::move(*image);
+    } catch (const std::bad_alloc&) {
+        vips_error_clear();
+        return unexpected(ImageLoadError::outOfMemory);
+    } catch (const std::exception&) {
+        vips_error_clear();
+        return unexpected(ImageLoadError::unreadable);
+    }
+}
+
 } // namespace
 
 Expected<VImage, ImageLoadError> ImageLoader::loadVipsImage(const std::string& path) {
-    try {
-        const auto header = boundedHeader(path);
-        if (!header) return unexpected(ImageLoadError::unreadable);
-        if (orientationOf(*header) != 1)
-            return thumbnailOfFile(path, std::max(std::max(header->width(), header->height()), 1)).copy_memory();
-        return openImageFile(path, VIPS_ACCESS_RANDOM).copy_memory();
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return unexpected(ImageLoadError::unreadable);
-    }
+    return decodedOrError<VImage>([&]() -> std::optional<VImage> {
+        auto image = uprightImage(path);
+        if (!image) return std::nullopt;
+        return image->copy_memory();
+    });
 }
 
 Expected<QImage, ImageLoadError> ImageLoader::loadImage(const std::string& path) {
-    auto image = loadVipsImage(path);
-    if (!image) return unexpected(image.error());
-    try {
+    return decodedOrError<QImage>([&]() -> std::optional<QImage> {
+        auto image = uprightImage(path);
+        if (!image) return std::nullopt;
         return toQImage(*image);
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return unexpected(ImageLoadError::unreadable);
-    }
+    });
 }
 
 std::optional<QImage> ImageLoader::thumbnail(const std::string& path, int maxPixelSize) {
-    try {
+    auto image = decodedOrError<QImage>([&]() -> std::optional<QImage> {
         if (!boundedHeader(path)) return std::nullopt;
-        return toQImage(thumbnailOfFile(path, std::max(maxPixelSize, 1)).copy_memory());
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
+        return toQImage(thumbnailOfFile(path, std::max(maxPixelSize, 1)));
+    });
+    if (!image) return std::nullopt;
+    return std::move(*image);
 }
 
 } // namespace tavrelo

@@ -19,9 +19,13 @@
 
 namespace tavrelo {
 
-enum class ImageLoadError { unreadable };
+enum class ImageLoadError {
+    unreadable,  ///< not an accepted image, beyond the pixel limit, damaged
+    outOfMemory, ///< readable, but its pixels cannot be had in memory
+};
 
 struct ImageLoader {
+    /// Decoded straight into the QImage's pixels (no other full-size copy).
     static Expected<QImage, ImageLoadError> loadImage(const std::string& path);
     /// The same, as a libvips image with its pixels in memory.
     static Expected<vips::VImage, ImageLoadError> loadVipsImage(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "support/HostileImages.h"
 #include "support/ImageFixtures.h"
+#include "support/MemoryLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,3 +122,46 @@ TEST_F(ImageLoaderTest, TheColourProfileTravelsAsTheImagesColourSpace) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kLargeSide = 4000;
+constexpr std::size_t kLargeImageBytes = std::size_t(kLargeSide) * kLargeSide * 4; // 64 MB as a QImage
+
+/// A grey PNG of a few kilobytes that decodes to 64 MB of RGBX.
+void greyPNG(const std::string& path, int level) {
+    test::solid(kLargeSide, kLargeSide, {double(level)})
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
+        .pngsave(path.c_str());
+}
+
+} // namespace
+
+TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
+    const std::string path = dir.file("large.png");
+    greyPNG(path, 70);
+    ASSERT_TRUE(ImageLoader::loadImage(path)); // warms up libvips' threads
+    Expected<QImage, ImageLoadError> image = unexpected(ImageLoadError::unreadable);
+    {
+        // The image itself and half as much again: no room for a second
+        // full-size copy.
+        test::ScopedMemoryLimit limit(kLargeImageBytes + kLargeImageBytes / 2);
+        image = ImageLoader::loadImage(path);
+    }
+    ASSERT_TRUE(image.hasValue());
+    EXPECT_EQ(image->size(), QSize(kLargeSide, kLargeSide));
+    EXPECT_EQ(image->pixel(3999, 3999), qRgb(70, 70, 70));
+}
+
+TEST_F(ImageLoaderTest, PixelsThatCannotBeHadInMemoryAreOutOfMemoryNotUnreadable) {
+    const std::string path = dir.file("large.png");
+    greyPNG(path, 0);
+    ASSERT_TRUE(ImageLoader::loadImage(path));
+    Expected<QImage, ImageLoadError> image = QImage();
+    {
+        test::ScopedMemoryLimit limit(kLargeImageBytes / 4);
+        image = ImageLoader::loadImage(path);
+    }
+    ASSERT_FALSE(image.hasValue());
+    EXPECT_EQ(image.error(), ImageLoadError::outOfMemory);
+}
