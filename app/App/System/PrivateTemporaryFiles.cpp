@@ -25,7 +25,7 @@ constexpr int attempts = 16;
 PrivateTemporaryFiles::PrivateTemporaryFiles(std::string root) : root_(std::move(root)) {}
 
 std::string PrivateTemporaryFiles::defaultRoot() {
-    return AppStorageLocations::privateFallbackRoot(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
+    return AppStorageLocations::privateFallbackCandidates(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()).front();
 }
 
 Expected<std::string, std::error_code> PrivateTemporaryFiles::folder() const {
