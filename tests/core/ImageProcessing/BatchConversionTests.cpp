@@ -26,6 +26,10 @@ class ScriptedEngine : public ImageProcessingEngine {
 public:
     std::set<ImageFormat> supportedInputFormats() const override { return {}; }
     std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+    Expected<EncodedImage, ConversionError> encode(const std::string&, const ConversionOptions&,
+                                                   std::stop_token) const override {
+        return unexpected(ConversionError::encodingFailed());
+    }
 };
 
 /// An engine whose conversions wait until the test opens their gate. A
