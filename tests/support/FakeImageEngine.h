@@ -7,9 +7,11 @@
 
 #include "ImageProcessing/ImageProcessingEngine.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ public:
         }
         passGate(source);
         if (isFailing(source)) return unexpected(ConversionError::unreadableInput());
+        if (throwing_) throw std::runtime_error("unexpected");
         return EncodedImage{"encoded", options.outputFormat, Size{1, 1}, {}};
     }
 
@@ -59,6 +62,8 @@ public:
         std::lock_guard lock(mutex_);
         failing_.insert(source);
     }
+    /// Encodes then throw something other than a conversion error.
+    void throwing() { throwing_ = true; }
     /// Waits until a conversion or an encode of `source` has begun.
     void waitEntered(const std::string& source) const {
         std::unique_lock lock(mutex_);
@@ -96,6 +101,7 @@ private:
 
     std::set<ImageFormat> outputs_;
     bool gated_;
+    std::atomic<bool> throwing_ = false;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable std::set<std::string> entered_, sawStop_;

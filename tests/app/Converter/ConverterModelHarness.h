@@ -82,6 +82,7 @@ struct ConverterHarness {
     std::vector<BatchSettings> runSettings;
     std::optional<AsyncChannel<BatchEvent>::Sender> sender;
     int cancels = 0;
+    int waits = 0;
 
     std::vector<std::string> signals;
     std::vector<QList<int>> statusChanges;
@@ -115,7 +116,7 @@ struct ConverterHarness {
                 runSettings.push_back(settings);
                 auto [send, receive] = AsyncChannel<BatchEvent>::make(Buffering::unbounded());
                 sender = send;
-                return BatchJob{std::move(receive), [this] { ++cancels; }, {}};
+                return BatchJob{std::move(receive), [this] { ++cancels; }, [this] { ++waits; }};
             };
         }
         services.fileDialogs = dialogs;

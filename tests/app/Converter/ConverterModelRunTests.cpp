@@ -204,6 +204,43 @@ TEST(ConverterCancel, QuittingDuringARunOfRealFilesLeavesNoTemporaryFile) {
     EXPECT_FALSE(anyTemporary(dir.path()));
 }
 
+TEST(ConverterCancel, QuittingWaitsNoLongerThanTheLimit) {
+    ConverterHarness h;
+    h.make();
+    h.addAndWait({"/a/1.png"});
+    h.model->start();
+    auto finished = std::make_shared<test::detail::Finished<void>>();
+    test::detail::complete(h.model->finishForQuit(2s), finished);
+    EXPECT_EQ(h.cancels, 1) << "the batch is cancelled at once";
+    ASSERT_TRUE(test::runUntil([&] { return h.clock->sleeping() == 1; }));
+    h.clock->advance(1999ms);
+    EXPECT_FALSE(test::runUntil([&] { return finished->done; }, 50ms));
+    h.clock->advance(1ms);
+    ASSERT_TRUE(test::runUntil([&] { return finished->done; })) << "a batch that never ends is left at the limit";
+    EXPECT_TRUE(h.model->isRunning());
+    h.sender->finish();
+    ASSERT_TRUE(test::runUntil([&] { return !h.model->isRunning(); }));
+}
+
+TEST(ConverterCancel, AModelThatGoesCancelsAndJoinsItsBatchAndItsPumpDrainsWithoutIt) {
+    ConverterHarness h;
+    h.make();
+    h.addAndWait({"/a/1.png", "/a/2.png"});
+    const auto item = h.model->rows()[0].item;
+    h.model->start();
+    h.sender->send(BatchEvent::started(item.id));
+    ASSERT_TRUE(test::runUntil([&] { return h.clock->sleeping() == 1; }));
+    h.model.reset();
+    EXPECT_EQ(h.cancels, 1);
+    EXPECT_EQ(h.waits, 1) << "joined before the model is gone";
+    EXPECT_EQ(h.clock->sleeping(), 0u) << "the flush timer stopped";
+    h.sender->send(BatchEvent::finished(item.id, test::resultFor(item, "/a/1.webp")));
+    h.sender->send(BatchEvent::completed({1, 0, 1, 100, 40, true, 0.1}));
+    h.sender->finish();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the pump reads the rest and ends without a model
+}
+
 TEST(ConverterReveal, WhereTheRunWrote) {
     const auto runWith = [](ConverterHarness& h, int rows, int done, std::optional<std::string> folder) {
         h.make();
@@ -287,6 +324,13 @@ TEST(ConverterPreview, WhichRowAndWhichOptions) {
     h.model->makePreview(h.idAt(1));
     h.engine->open("/a/3.png");
     ASSERT_TRUE(test::runUntil([&] { return h.model->preview()->fileName == "3.png"; }));
+
+    // Work that throws still ends the preparation, with a message.
+    h.engine->throwing();
+    h.model->makePreview();
+    ASSERT_TRUE(test::runUntil([&] { return !h.model->isPreparingPreview(); }));
+    EXPECT_EQ(h.model->errorMessage(), QString("The image could not be encoded."));
+    EXPECT_EQ(h.model->preview()->fileName, "3.png");
 }
 
 TEST(ConverterPreview, RealFilesWriteNothingAndAFailureKeepsThePreviousPreview) {
