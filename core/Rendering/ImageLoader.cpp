@@ -3,6 +3,7 @@
 #include "ImageProcessing/NativeImageEngine.h"
 #include "ImageProcessing/VipsFiles.h"
 #include "ImageProcessing/VipsQImage.h"
+#include "ImageProcessing/VipsRuntime.h"
 
 #include <algorithm>
 #include <new>
@@ -13,12 +14,15 @@ using vips::VImage;
 
 namespace {
 
+bool withinPixelLimit(const VImage& image) {
+    return image.width() > 0 && image.height() > 0 &&
+           pixelCount(image.width(), image.height()) <= NativeImageEngine::maximumPixelCount;
+}
+
 /// The header, when the file opens with an accepted loader and its pixel count is within the limit.
 std::optional<VImage> boundedHeader(const std::string& path) {
     const VImage header = openImageHeader(path);
-    if (header.width() <= 0 || header.height() <= 0 ||
-        pixelCount(header.width(), header.height()) > NativeImageEngine::maximumPixelCount)
-        return std::nullopt;
+    if (!withinPixelLimit(header)) return std::nullopt;
     return header;
 }
 
@@ -74,6 +78,38 @@ std::optional<QImage> ImageLoader::thumbnail(const std::string& path, int maxPix
     });
     if (!image) return std::nullopt;
     return std::move(*image);
+}
+
+std::optional<QImage> ImageLoader::thumbnailOfData(const std::string& bytes, int maxPixelSize) {
+    if (bytes.empty() || !VipsRuntime::ensureInitialized()) return std::nullopt;
+    try {
+        // The source reads the caller's bytes in place; they outlive every use here.
+        const vips::VSource source = vips::VSource::new_from_memory(bytes.data(), bytes.size());
+        std::optional<std::string> loader;
+        for (const std::string& candidate : VipsRuntime::allowedLoaders()) {
+            if (vips_foreign_is_a_source((candidate + "_source").c_str(), source.get_source())) {
+                loader = candidate;
+                break;
+            }
+        }
+        if (!loader) {
+            vips_error_clear();
+            return std::nullopt;
+        }
+        VImage image;
+        VImage::call((*loader + "_source").c_str(), VImage::option()
+                                                       ->set("source", source)
+                                                       ->set("out", &image)
+                                                       ->set("access", VIPS_ACCESS_SEQUENTIAL));
+        if (!withinPixelLimit(image)) return std::nullopt;
+        const int side = std::max(maxPixelSize, 1);
+        const VImage small = image.thumbnail_image(
+            side, VImage::option()->set("height", side)->set("size", VIPS_SIZE_DOWN)->set("no_rotate", true));
+        return toQImage(small.copy_memory());
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
 }
 
 } // namespace tavrelo

@@ -33,6 +33,10 @@ struct ImageLoader {
     /// Upright, longer side at most `maxPixelSize` (never enlarged); nothing
     /// for a file that cannot be decoded or exceeds the pixel limit.
     static std::optional<QImage> thumbnail(const std::string& path, int maxPixelSize);
+    /// The same for an image encoded in memory, through the accepted loaders
+    /// and within the pixel limit, first page only, as stored (no EXIF
+    /// orientation applied); nothing for bytes that do not decode.
+    static std::optional<QImage> thumbnailOfData(const std::string& bytes, int maxPixelSize);
 };
 
 } // namespace tavrelo

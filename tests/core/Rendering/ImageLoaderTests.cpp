@@ -12,6 +12,9 @@
 
 #include <QColorSpace>
 
+#include <fstream>
+#include <iterator>
+
 using namespace tavrelo;
 using vips::VImage;
 
@@ -164,4 +167,24 @@ TEST_F(ImageLoaderTest, PixelsThatCannotBeHadInMemoryAreOutOfMemoryNotUnreadable
     }
     ASSERT_FALSE(image.hasValue());
     EXPECT_EQ(image.error(), ImageLoadError::outOfMemory);
+}
+
+TEST_F(ImageLoaderTest, ThumbnailsOfEncodedBytesAreBoundedAndLeftAsStored) {
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string big = dir.file("big.png");
+    test::solid(1000, 500, {10, 20, 30}).pngsave(big.c_str());
+    EXPECT_EQ(ImageLoader::thumbnailOfData(bytesOf(big), 96)->size(), QSize(96, 48));
+    const std::string small = dir.file("small.png");
+    test::solid(50, 20, {10, 20, 30}).pngsave(small.c_str());
+    EXPECT_EQ(ImageLoader::thumbnailOfData(bytesOf(small), 96)->size(), QSize(50, 20)) << "never enlarged";
+    // Encoded bytes are shown as encoded: an orientation tag is not applied.
+    EXPECT_EQ(ImageLoader::thumbnailOfData(bytesOf(photo("six.jpg", 6)), 96)->size(), QSize(96, 72));
+
+    const std::string bomb = bytesOf(test::pngDeclaring(dir.file("bomb.png"), 50000, 50000));
+    const std::vector<std::string> refused = {"", "plain text", std::string("P6\n1 1\n255\n\1\2\3"), bomb};
+    for (const auto& bytes : refused)
+        EXPECT_FALSE(ImageLoader::thumbnailOfData(bytes, 96).has_value()) << bytes.substr(0, 12);
 }
