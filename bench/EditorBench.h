@@ -24,7 +24,8 @@ public:
     explicit MemoryHistory(std::vector<CaptureRecord> records) : records_(std::move(records)) {}
     Result<std::vector<CaptureRecord>> allRecords() override { co_return records_; }
     Result<std::vector<CaptureRecord>> recentRecords(int limit) override {
-        std::vector<CaptureRecord> recent(records_.begin(), records_.begin() + std::min<std::size_t>(limit, records_.size()));
+        std::vector<CaptureRecord> recent(records_.begin(),
+                                          records_.begin() + std::min<std::size_t>(limit, records_.size()));
         co_return recent;
     }
     Result<void> upsert(CaptureRecord) override { co_return Expected<void, PersistenceError>(); }

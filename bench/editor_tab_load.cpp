@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace tavrelo;
 
@@ -93,7 +94,9 @@ void BM_SelectToLoaded(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto services = app::EditorServices::real(sleeper, bookmarks);
-        services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> { return std::nullopt; };
+        services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> {
+            return std::nullopt;
+        };
         auto model = std::make_unique<app::EditorModel>(history, drafts, preferences, std::move(services));
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
@@ -126,6 +129,25 @@ void BM_IdleStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stall;
 }
 BENCHMARK(BM_IdleStall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/// The decode alone on a pool thread, the main thread only waiting: the
+/// stall this leaves is the decode's (memory), not the model's.
+void BM_DecodeInPoolStall(benchmark::State& state) {
+    double stall = 0;
+    for (auto _ : state) {
+        StallMeter meter;
+        std::atomic<bool> done{false};
+        QThreadPool::globalInstance()->start([&done] {
+            auto image = ImageLoader::loadImage(files().large);
+            benchmark::DoNotOptimize(image);
+            done = true;
+        });
+        bench::spinUntil([&] { return done.load(); });
+        stall = std::max(stall, meter.longestMs());
+    }
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_DecodeInPoolStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_ResolveAndDecode(benchmark::State& state) {
     LinuxBookmarkProvider bookmarks;

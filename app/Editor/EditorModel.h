@@ -22,12 +22,12 @@
 // moc cannot parse the JSON library's headers, and needs nothing from them.
 #ifndef Q_MOC_RUN
 #include "Editing/AnnotationSession.h"
-#include "Editor/EditorTypes.h"
-#include "Persistence/AnnotationDraft.h"
 #include "Editor/EditorServices.h"
 #include "Editor/EditorTool.h"
+#include "Editor/EditorTypes.h"
 #include "Editor/ImageUseOrder.h"
 #include "Models/AnnotationStyle.h"
+#include "Persistence/AnnotationDraft.h"
 #endif
 
 #include <QCoroTask>

@@ -73,11 +73,12 @@ protected:
 } // namespace
 
 QString QtFileDialogs::imageNameFilter() {
-    return QFileDialog::tr("Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.heic *.heif *.avif *.tif *.tiff *.gif)");
+    return QFileDialog::tr("Images") +
+           QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.heic *.heif *.avif *.tif *.tiff *.gif)");
 }
 
 QCoro::Task<std::optional<std::string>> QtFileDialogs::chooseFolder(QString message, std::optional<std::string> start,
-                                                                     QWidget* parent) {
+                                                                    QWidget* parent) {
     auto* dialog = new QFileDialog(parent, message);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

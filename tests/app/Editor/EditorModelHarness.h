@@ -187,8 +187,9 @@ struct EditorHarness {
         images.add(path, width, height);
         CaptureRecord record = watcherRecord(capturedAt, path);
         history->records.push_back(record);
-        std::stable_sort(history->records.begin(), history->records.end(),
-                         [](const CaptureRecord& a, const CaptureRecord& b) { return a.capturedAt() > b.capturedAt(); });
+        std::stable_sort(
+            history->records.begin(), history->records.end(),
+            [](const CaptureRecord& a, const CaptureRecord& b) { return a.capturedAt() > b.capturedAt(); });
         return record;
     }
 
