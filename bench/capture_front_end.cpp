@@ -214,7 +214,10 @@ void BM_NotifyToServer(benchmark::State& state) {
         state.PauseTiming();
         thumbnailMs = std::max(thumbnailMs, thumbnails.lastNs.load() / 1e6);
         stall = std::max(stall, meter.longestMs());
+        // The answer reaches the notifier, and the closed notification takes its thumbnail.
+        bench::spinUntil([&] { return notifier.openNotifications() == 1; });
         server.close(server.notifications().back().id, 1);
+        bench::spinUntil([&] { return notifier.openNotifications() == 0; });
         state.ResumeTiming();
     }
     report(state, thumbnailMs, stall);

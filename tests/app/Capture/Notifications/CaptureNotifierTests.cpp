@@ -110,7 +110,8 @@ TEST_F(CaptureNotifierOnSessionBus, ACapturePostsTheNotificationWithAPrivateThum
     const std::vector<CaptureRecord> captures = bus.notifyCaptures({{1280, 720}, {500, 900}});
     const CaptureRecord& first = captures[0];
     const CaptureRecord& second = captures[1];
-    ASSERT_TRUE(test::runUntil([&] { return bus.server.notifications().size() == 2; }));
+    // Once the notifier has the service's answers: no call is left in flight.
+    ASSERT_TRUE(test::runUntil([&] { return bus.notifier.openNotifications() == 2; }));
 
     const QRegularExpression name(
         QStringLiteral("^tavrelo-notification-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.png$"));
@@ -218,7 +219,8 @@ TEST_F(CaptureNotifierOnSessionBus, AnImageThatCannotBeReadIsAnnouncedWithoutATh
     const CaptureRecord notImage = captureOf(bus.dir.write("text.png", "not a picture"));
     bus.notifier.notify(gone, gone.original().path());
     bus.notifier.notify(notImage, notImage.original().path());
-    ASSERT_TRUE(test::runUntil([&] { return bus.server.notifications().size() == 2; }));
+    // Once the notifier has the service's answers: no call is left in flight.
+    ASSERT_TRUE(test::runUntil([&] { return bus.notifier.openNotifications() == 2; }));
     for (const test::ReceivedNotification& n : bus.server.notifications()) {
         EXPECT_FALSE(n.hints.contains(QStringLiteral("image-path")));
         EXPECT_EQ(n.summary, QStringLiteral("New screenshot"));
@@ -238,7 +240,7 @@ TEST(CaptureNotifierBlockedFolderOnSessionBus, AThumbnailThatCannotBeWrittenIsLe
     CaptureNotifier notifier([](Uuid) {}, center, libvipsThumbnails(), files);
     const CaptureRecord capture = captureOf(screenshot(dir, "a.png", 320, 200));
     notifier.notify(capture, capture.original().path());
-    ASSERT_TRUE(test::runUntil([&] { return server.notifications().size() == 1; }));
+    ASSERT_TRUE(test::runUntil([&] { return notifier.openNotifications() == 1; }));
     EXPECT_FALSE(server.notifications()[0].hints.contains(QStringLiteral("image-path")));
 }
 
