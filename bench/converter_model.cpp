@@ -31,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -119,9 +120,18 @@ public:
     }
 };
 
-bool runUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return true;
+/// Runs the event loop, sleeping between events, until `done` holds: a
+/// spinning wait would take a core from the conversions it measures.
+void runUntil(const std::function<bool()>& done) {
+    if (done()) return;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    check.start();
+    loop.exec();
 }
 
 struct Arguments {
