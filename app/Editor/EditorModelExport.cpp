@@ -49,8 +49,12 @@ std::optional<EditorModel::ExportSource> EditorModel::exportSource() const {
 
 QCoro::Task<std::optional<QImage>> EditorModel::renderForExport(const ExportSource& source) {
     QPointer<EditorModel> self(this);
-    auto rendered = co_await runInThreadPool([render = services_.render, image = source.image,
-                                              document = source.document] { return render(image, document); });
+    // Each pool job is named before it is awaited: GCC 12 mishandles a lambda
+    // made inside the co_await expression.
+    auto work = [render = services_.render, image = source.image, document = source.document] {
+        return render(image, document);
+    };
+    auto rendered = co_await runInThreadPool(std::move(work));
     if (!self) co_return std::nullopt;
     if (!rendered) {
         setErrorMessage(tr("The image could not be rendered."));
@@ -94,10 +98,11 @@ QCoro::Task<void> EditorModel::saveChosen(ExportSource source, QWidget* window) 
     if (!self || !chosen) co_return;
 
     const EditorExport::SaveTarget target = EditorExport::saveTarget(*chosen);
-    const bool saved = co_await runInThreadPool([image = *rendered, target, encodable = services_.encodableFormats] {
+    auto write = [image = *rendered, target, encodable = services_.encodableFormats] {
         const auto bytes = EditorExport::encode(image, {target.format}, encodable).front();
         return bytes && ImageExporter::write(*bytes, target.path, target.overwrite).hasValue();
-    });
+    };
+    const bool saved = co_await runInThreadPool(std::move(write));
     if (!self) co_return;
     if (!saved) {
         setErrorMessage(tr("The image could not be saved."));
@@ -113,9 +118,10 @@ QCoro::Task<bool> EditorModel::copyResult() {
     if (!source) co_return false;
     const std::optional<QImage> rendered = co_await renderForExport(*source);
     if (!rendered) co_return false;
-    const auto encoded = co_await runInThreadPool([image = *rendered, encodable = services_.encodableFormats] {
+    auto encode = [image = *rendered, encodable = services_.encodableFormats] {
         return EditorExport::encode(image, {ImageFormat::png, ImageFormat::tiff}, encodable);
-    });
+    };
+    const auto encoded = co_await runInThreadPool(std::move(encode));
     if (!self || !encoded[0]) co_return false;
     // One item: PNG first, then TIFF where it encoded (Qt writes no TIFF itself).
     auto* data = new QMimeData;
@@ -133,9 +139,8 @@ QCoro::Task<std::optional<std::string>> EditorModel::dragFileURL() {
     if (!source) co_return std::nullopt;
     const std::optional<QImage> rendered = co_await renderForExport(*source);
     if (!rendered || !tab(source->tab)) co_return std::nullopt;
-    co_return co_await runInThreadPool([image = *rendered, encodable = services_.encodableFormats,
-                                        files = services_.temporaryFiles,
-                                        name = source->baseName + ".png"]() -> std::optional<std::string> {
+    auto write = [image = *rendered, encodable = services_.encodableFormats, files = services_.temporaryFiles,
+                  name = source->baseName + ".png"]() -> std::optional<std::string> {
         const auto png = EditorExport::encode(image, {ImageFormat::png}, encodable).front();
         if (!png) return std::nullopt;
         files.sweep(dragFolderPrefix, dragFolderLifetime);
@@ -148,7 +153,9 @@ QCoro::Task<std::optional<std::string>> EditorModel::dragFileURL() {
         // Private to the user: the default mode of a new file here is 0600.
         if (!atomicReplace(file, *png)) return std::nullopt;
         return file;
-    });
+    };
+    auto file = co_await runInThreadPool(std::move(write));
+    co_return file;
 }
 
 void EditorModel::revealCurrentInFileManager() {
