@@ -6,6 +6,8 @@
 
 #include "Persistence/HistoryRepository.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +20,36 @@
 #include <string>
 
 namespace tavrelo::bench {
+
+/// A busy capture's document: 200 annotations, 20 freehand strokes of 300
+/// points, 20 texts, the rest arrows, rectangles, ellipses, counters and
+/// redactions.
+inline AnnotationDocument busyDocument(Size size) {
+    std::vector<Annotation> list;
+    const AnnotationStyle style = AnnotationStyle::kDefault;
+    for (int s = 0; s < 20; ++s) {
+        std::vector<Point> points;
+        for (int i = 0; i < 300; ++i) points.push_back({10.0 + i * 3, 50.0 + s * 40 + 15 * std::sin(i * 0.1)});
+        list.emplace_back(Uuid::random(), AnnotationShape::Freehand{std::move(points)}, style);
+    }
+    for (int t = 0; t < 20; ++t)
+        list.emplace_back(
+            Uuid::random(),
+            AnnotationShape::Text{Rect(100, 30.0 * t, 180, 30), Text("Label number " + std::to_string(t))}, style);
+    for (int i = 0; list.size() < 200; ++i) {
+        const Rect r(20.0 + 7 * i, 15.0 + 5 * i, 60, 40);
+        switch (i % 5) {
+        case 0:
+            list.emplace_back(Uuid::random(), AnnotationShape::Arrow{r.origin(), {r.maxX(), r.maxY()}}, style);
+            break;
+        case 1: list.emplace_back(Uuid::random(), AnnotationShape::Rectangle{r}, style); break;
+        case 2: list.emplace_back(Uuid::random(), AnnotationShape::Ellipse{r}, style); break;
+        case 3: list.emplace_back(Uuid::random(), AnnotationShape::Counter{r.origin(), i}, style); break;
+        default: list.emplace_back(Uuid::random(), AnnotationShape::Redaction{r}, style); break;
+        }
+    }
+    return AnnotationDocument(size, std::nullopt, std::move(list));
+}
 
 class MemoryHistory final : public HistoryRepository {
 public:

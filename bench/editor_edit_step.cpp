@@ -22,33 +22,6 @@ using namespace tavrelo;
 
 namespace {
 
-AnnotationDocument busyDocument(Size size) {
-    std::vector<Annotation> list;
-    const AnnotationStyle style = AnnotationStyle::kDefault;
-    for (int s = 0; s < 20; ++s) {
-        std::vector<Point> points;
-        for (int i = 0; i < 300; ++i) points.push_back({10.0 + i * 3, 50.0 + s * 40 + 15 * std::sin(i * 0.1)});
-        list.emplace_back(Uuid::random(), AnnotationShape::Freehand{std::move(points)}, style);
-    }
-    for (int t = 0; t < 20; ++t)
-        list.emplace_back(
-            Uuid::random(),
-            AnnotationShape::Text{Rect(100, 30.0 * t, 180, 30), Text("Label number " + std::to_string(t))}, style);
-    for (int i = 0; list.size() < 200; ++i) {
-        const Rect r(20.0 + 7 * i, 15.0 + 5 * i, 60, 40);
-        switch (i % 5) {
-        case 0:
-            list.emplace_back(Uuid::random(), AnnotationShape::Arrow{r.origin(), {r.maxX(), r.maxY()}}, style);
-            break;
-        case 1: list.emplace_back(Uuid::random(), AnnotationShape::Rectangle{r}, style); break;
-        case 2: list.emplace_back(Uuid::random(), AnnotationShape::Ellipse{r}, style); break;
-        case 3: list.emplace_back(Uuid::random(), AnnotationShape::Counter{r.origin(), i}, style); break;
-        default: list.emplace_back(Uuid::random(), AnnotationShape::Redaction{r}, style); break;
-        }
-    }
-    return AnnotationDocument(size, std::nullopt, std::move(list));
-}
-
 struct Editor {
     bench::ScratchFolder folder;
     TimerSleeper sleeper;
@@ -61,7 +34,7 @@ struct Editor {
 
     Editor() {
         const Size size{1920, 1080};
-        (void)drafts->saveImmediately(AnnotationDraft{busyDocument(size), std::nullopt}, record.id());
+        (void)drafts->saveImmediately(AnnotationDraft{bench::busyDocument(size), std::nullopt}, record.id());
         app::EditorImageSource images{
             [](const StoredFileReference&) -> std::optional<QImage> {
                 QImage image(1920, 1080, QImage::Format_RGBX8888);
