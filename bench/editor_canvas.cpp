@@ -51,13 +51,7 @@ const QImage& screenshot() {
 
 enum class Variant { imageAlone, annotations, cropAndSelection };
 
-struct CanvasEditor {
-    bench::ScratchFolder folder;
-    TimerSleeper sleeper;
-    CaptureRecord record = bench::captureOf(folder.file("shot.png"), 100);
-    std::shared_ptr<DraftStore> drafts = makeActor<DraftStore>(folder.file("Drafts"));
-    PreferencesModel preferences{
-        std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>())};
+struct CanvasEditor : bench::SingleCaptureStores {
     std::unique_ptr<app::EditorModel> model;
     std::unique_ptr<app::AnnotationCanvas> canvas;
 
