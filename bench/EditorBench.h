@@ -4,7 +4,11 @@
 
 #include "Editor/EditorModel.h"
 
+#include "Async/Sleeper.h"
+#include "Persistence/DraftStore.h"
 #include "Persistence/HistoryRepository.h"
+#include "Platform/MemoryDefaultsDomain.h"
+#include "Preferences/PreferencesModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -86,6 +90,17 @@ public:
 
 private:
     std::string path_;
+};
+
+/// What an editor model over one capture needs: a scratch folder, real
+/// time, the capture's record, a draft store and preferences in memory.
+struct SingleCaptureStores {
+    ScratchFolder folder;
+    TimerSleeper sleeper;
+    CaptureRecord record = captureOf(folder.file("shot.png"), 100);
+    std::shared_ptr<DraftStore> drafts = makeActor<DraftStore>(folder.file("Drafts"));
+    PreferencesModel preferences{
+        std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>())};
 };
 
 /// Runs the event loop until `done` holds, sleeping while nothing happens.

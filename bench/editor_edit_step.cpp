@@ -22,13 +22,7 @@ using namespace tavrelo;
 
 namespace {
 
-struct Editor {
-    bench::ScratchFolder folder;
-    TimerSleeper sleeper;
-    CaptureRecord record = bench::captureOf(folder.file("shot.png"), 100);
-    std::shared_ptr<DraftStore> drafts = makeActor<DraftStore>(folder.file("Drafts"));
-    PreferencesModel preferences{
-        std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>())};
+struct Editor : bench::SingleCaptureStores {
     std::unique_ptr<app::EditorModel> model;
     std::size_t observed = 0;
 
