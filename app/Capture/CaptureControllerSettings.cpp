@@ -51,9 +51,13 @@ void CaptureController::settingsWritten(const Expected<void, DefaultsWriteError>
 }
 
 bool CaptureController::rememberSystemSettings() {
-    if (preferences_.preferences().systemScreenshotBackup) return true;
-    const ScreenshotSettingsBackup backup = systemSettings_.backup();
-    preferences_.update([&](AppPreferences& p) { p.systemScreenshotBackup = backup; });
+    if (!preferences_.preferences().systemScreenshotBackup) {
+        const ScreenshotSettingsBackup backup = systemSettings_.backup();
+        preferences_.update([&](AppPreferences& p) { p.systemScreenshotBackup = backup; });
+    } else if (preferences_.lastSaveError()) {
+        // The record holds a backup whose save failed earlier: store it before any change.
+        preferences_.persist();
+    }
     if (const std::optional<std::string> error = preferences_.lastSaveError()) {
         // Its only copy would be gone at the next launch: change nothing.
         qCCritical(Log::app(), "Screenshot settings left unchanged, their backup was not stored: %s", error->c_str());

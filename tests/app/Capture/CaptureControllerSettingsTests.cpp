@@ -56,13 +56,19 @@ TEST(CaptureControllerSettings, NoSettingChangesWhenItsBackupCannotBeStored) {
     h.preferencesDomain->setWriteFailure(DefaultsWriteError{DefaultsWriteError::Cause::notWritable, EROFS, "test"});
     test::LogCapture log;
     controller.setShowsFloatingThumbnail(false);
-    h.preferences.setPreferences(AppPreferences{}); // what is stored: no backup
+    // The record in memory holds the backup now, but it was never stored: still no change.
     controller.saveSystemScreenshotsToWatchedFolder();
     ASSERT_TRUE(controller.adoptFolder(h.folder, true, true));
     EXPECT_EQ(h.screenshotPreferences.writes, 0);
     EXPECT_TRUE(controller.showsFloatingThumbnail());
     EXPECT_TRUE(controller.lastSettingsWriteError().has_value());
     EXPECT_FALSE(log.messages("app").empty());
+    // Once the preferences can be saved again, the backup is stored first, then the change made.
+    h.preferencesDomain->setWriteFailure(std::nullopt);
+    controller.setShowsFloatingThumbnail(false);
+    EXPECT_FALSE(controller.showsFloatingThumbnail());
+    EXPECT_EQ(h.preferences.lastSaveError(), std::nullopt);
+    EXPECT_TRUE(UserDefaultsPreferencesStore(h.preferencesDomain).load().systemScreenshotBackup.has_value());
 }
 
 TEST(CaptureControllerSettings, AFailedWriteIsReportedAndTheStoredValueShown) {
