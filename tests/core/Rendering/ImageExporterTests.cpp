@@ -146,7 +146,7 @@ constexpr int kLargeSide = 4000;
 constexpr std::size_t kLargeImageBytes = std::size_t(kLargeSide) * kLargeSide * 4; // 64 MB
 
 /// A render result's layout: premultiplied RGBA, one half-transparent pixel at (1, 2).
-QImage largePremultiplied() {
+[[maybe_unused]] QImage largePremultiplied() { // unused under AddressSanitizer
     QImage image(kLargeSide, kLargeSide, QImage::Format_RGBA8888_Premultiplied);
     image.fill(QColor(0, 0, 200));
     image.setPixel(1, 2, qRgba(40, 60, 20, 128));
@@ -155,6 +155,11 @@ QImage largePremultiplied() {
 
 } // namespace
 
+// Under AddressSanitizer every allocation carries red zones and freed memory
+// stays quarantined, so a bound on how much more memory one step may take would
+// measure the sanitizer's allocator rather than ours; the optimised build runs
+// this test.
+#ifndef __SANITIZE_ADDRESS__
 TEST_F(ImageExporterTest, EncodingReadsTheImagesOwnPixelsWithoutAFullSizeCopy) {
     // Warm up the threads encoding uses: libvips' and those Qt converts
     // large images with. They could not be started under the limit.
@@ -196,6 +201,7 @@ TEST_F(ImageExporterTest, EncodingReadsTheImagesOwnPixelsWithoutAFullSizeCopy) {
             << c.name;
     }
 }
+#endif
 
 TEST_F(ImageExporterTest, MemoryThatCannotBeHadIsEncodingFailedNotAnException) {
     // Three bytes a pixel: handing it to the encoder needs a four-byte copy

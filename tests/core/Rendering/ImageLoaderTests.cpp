@@ -140,6 +140,11 @@ void greyPNG(const std::string& path, int level) {
 
 } // namespace
 
+// Under AddressSanitizer every allocation carries red zones and freed memory
+// stays quarantined, so a bound on how much more memory one step may take would
+// measure the sanitizer's allocator rather than ours; the optimised build runs
+// this test.
+#ifndef __SANITIZE_ADDRESS__
 TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
     const std::string path = dir.file("large.png");
     greyPNG(path, 70);
@@ -155,6 +160,7 @@ TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
     EXPECT_EQ(image->size(), QSize(kLargeSide, kLargeSide));
     EXPECT_EQ(image->pixel(3999, 3999), qRgb(70, 70, 70));
 }
+#endif
 
 TEST_F(ImageLoaderTest, PixelsThatCannotBeHadInMemoryAreOutOfMemoryNotUnreadable) {
     const std::string path = dir.file("large.png");
