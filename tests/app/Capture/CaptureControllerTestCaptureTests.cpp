@@ -18,6 +18,10 @@ TEST(TestCaptureController, WatchesWithWatchingOffUntilTheFirstLiveCapture) {
     controller.beginTestCapture();
     EXPECT_EQ(controller.testCapture(), TestCaptureState::waiting());
     ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.folder)));
+    // The status shows watching as soon as the test asks for it; the intake's
+    // new run exists once the controller's queued stop and start have run.
+    ASSERT_TRUE(runUntil([&] { return h.intake->stops() == 1 && h.intake->starts().size() == 2; }))
+        << h.intake->stops() << " stops, " << h.intake->starts().size() << " starts";
     ASSERT_TRUE(h.sendShot("shot.png"));
     ASSERT_TRUE(runUntil([&] { return controller.testCapture() == TestCaptureState::succeeded("shot.png"); }));
     EXPECT_EQ(controller.status(), WatcherStatus::off());
