@@ -8,6 +8,7 @@
 //
 //   ./build/bench/bench_editor_tab_load
 #include "EditorBench.h"
+#include "StallMeter.h"
 
 #include "Async/Sleeper.h"
 #include "Persistence/DraftStore.h"
@@ -59,28 +60,7 @@ Files& files() {
     return f;
 }
 
-/// The longest lateness of a 1 ms repeating timer while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_ - 1'000'000);
-            last_ = now;
-        });
-        clock_.start();
-        last_ = 0;
-        timer_.start(1);
-    }
-    double longestMs() const { return static_cast<double>(longest_) / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using bench::StallMeter;
 
 void BM_SelectToLoaded(benchmark::State& state) {
     TimerSleeper sleeper;
