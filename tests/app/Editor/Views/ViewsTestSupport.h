@@ -51,6 +51,23 @@ protected:
         return a;
     }
 
+    /// Recognises the current image into `lines`: the model then holds a
+    /// presentation (copied when there was text).
+    void presentRecognized(std::vector<std::string> lines) {
+        RecognizedText result;
+        for (std::string& t : lines) result.lines.push_back({Text(std::move(t)), QRectF(0, 0, 10, 10), 1});
+        model().recognizeText(std::nullopt);
+        h.recognition.answerText(result);
+        settle();
+    }
+    /// Redacts the current image, finding `regions`: the model then holds
+    /// the summary as its notice.
+    void redactFinding(std::vector<SensitiveRegion> regions) {
+        model().redactSensitiveData();
+        h.recognition.answerRegions(std::move(regions));
+        settle();
+    }
+
     EditorHarness h;
 };
 
