@@ -142,8 +142,8 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent, std::chrono::millisecond
 
 void StyleBar::build() {
     auto* layout = new QHBoxLayout(this);
-    const QMargins shadow = shadowMargins();
-    layout->setContentsMargins(shadow.left() + padding, shadow.top(), shadow.right() + padding, shadow.bottom());
+    // Inside the frame's own margins, where its shadow is drawn.
+    layout->setContentsMargins(padding, 0, padding, 0);
     layout->setSpacing(10);
 
     auto* colours = row(7);
@@ -211,7 +211,7 @@ void StyleBar::build() {
 
 QSize StyleBar::sizeHint() const {
     const QMargins shadow = shadowMargins();
-    return {layout()->sizeHint().width(), panelHeight + shadow.top() + shadow.bottom()};
+    return {FloatingPanelFrame::sizeHint().width(), panelHeight + shadow.top() + shadow.bottom()};
 }
 
 bool StyleBar::editsFontSize() const {

@@ -50,8 +50,8 @@ ZoomControl::ZoomControl(EditorModel& model, QWidget* parent)
       zoomIn_(new IconButton(QStringLiteral("plus"), 24, this)),
       fit_(new IconButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), 24, this)) {
     auto* layout = new QHBoxLayout(this);
-    const QMargins shadow = shadowMargins();
-    layout->setContentsMargins(shadow.left() + padding, shadow.top(), shadow.right() + padding, shadow.bottom());
+    // Inside the frame's own margins, where its shadow is drawn.
+    layout->setContentsMargins(padding, 0, padding, 0);
     layout->setSpacing(2);
 
     pixelSize_->setFont(Theme::font(11.5));

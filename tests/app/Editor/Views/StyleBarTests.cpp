@@ -65,6 +65,12 @@ TEST_F(StyleBarTest, ThePanelIsTheIdealWidthOfTheBottomBarArrangements) {
     EXPECT_EQ(hint.width() - shadow.left() - shadow.right(), 653);
     EXPECT_EQ(hint.height() - shadow.top() - shadow.bottom(), 44);
     EXPECT_EQ(bar->minimumSizeHint(), hint);
+    // Laid out at that size, the controls sit 12 inside the panel's ends.
+    bar->resize(hint);
+    settle();
+    EXPECT_EQ(bar->paletteDots().front()->geometry().left() - bar->panelRect().left(), 12);
+    EXPECT_EQ(bar->panelRect().right() - bar->deleteButton()->geometry().right(), 12);
+    EXPECT_EQ(bar->deleteButton()->geometry().center().y(), bar->panelRect().center().y());
 }
 
 struct RangeCase {
