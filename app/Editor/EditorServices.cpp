@@ -1,8 +1,8 @@
 #include "Editor/EditorServices.h"
 
 #include "App/System/FileDialogs.h"
+#include "Persistence/BookmarkProvider.h"
 #include "Persistence/FileReferences.h"
-#include "Platform/BookmarkProvider.h"
 #include "Rendering/ImageLoader.h"
 
 namespace tavrelo::app {

@@ -1,7 +1,7 @@
 #include "UI/Appearance.h"
 
 #include "Logging/Log.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 #include "UI/DesktopSettings.h"
 
 #include <QApplication>

@@ -23,8 +23,8 @@
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/FileRoutingService.h"
 #include "CaptureMonitor/PipelineEvent.h"
+#include "Models/PreferenceEnums.h"
 #include "Persistence/HistoryRepository.h"
-#include "Preferences/PreferenceEnums.h"
 
 #include <QCoroTask>
 

@@ -13,7 +13,7 @@
 
 #include "CaptureMonitor/ScreenshotLocation.h"
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "ImageProcessing/TemporaryFile.h"
+#include "Files/TemporaryFile.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // means the file was not found.
 
 #include "Models/StoredFileReference.h"
-#include "Platform/BookmarkProvider.h"
+#include "Persistence/BookmarkProvider.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Persistence/JsonFileWriting.h"
 
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 
 #include <cstring>
 #include <filesystem>

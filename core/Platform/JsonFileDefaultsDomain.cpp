@@ -1,9 +1,9 @@
 #include "Platform/JsonFileDefaultsDomain.h"
 
+#include "Files/AtomicFileWriter.h"
+#include "Files/AtomicReplace.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 #include "Logging/Log.h"
-#include "Persistence/AtomicReplace.h"
 #include "Persistence/FileContents.h"
 #include "Persistence/LeftoverTemporaryFiles.h"
 

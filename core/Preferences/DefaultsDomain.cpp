@@ -1,4 +1,4 @@
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <cstring>
 

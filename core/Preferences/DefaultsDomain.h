@@ -9,7 +9,7 @@
 // remembers the last one, so callers can tell the user the setting was not kept.
 
 #include "Foundation/Expected.h"
-#include "Platform/DefaultsValue.h"
+#include "Preferences/DefaultsValue.h"
 
 #include <optional>
 #include <string>

@@ -6,8 +6,8 @@
 // not make, so a setting is never shown as kept when it was lost.
 
 #include "Foundation/Json.h"
-#include "Platform/DefaultsDomain.h"
 #include "Preferences/AppPreferences.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <memory>
 #include <string>

@@ -8,11 +8,11 @@
 
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
+#include "CaptureMonitor/UserFolders.h"
 #include "Foundation/Paths.h"
 #include "Logging/Log.h"
 #include "Platform/JsonFileDefaultsDomain.h"
 #include "Platform/ScreenshotToolApplier.h"
-#include "Platform/UserFolders.h"
 #include "Preferences/PreferencesModel.h"
 
 #include <algorithm>

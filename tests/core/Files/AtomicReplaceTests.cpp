@@ -1,6 +1,6 @@
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
 

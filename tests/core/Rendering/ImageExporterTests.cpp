@@ -1,6 +1,6 @@
-#include "Rendering/ImageExporter.h"
+#include "ImageProcessing/ImageExporter.h"
 
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 #include "ImageProcessing/VipsRuntime.h"
 
 #include "support/ImageFixtures.h"
