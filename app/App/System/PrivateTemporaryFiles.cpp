@@ -25,7 +25,12 @@ constexpr int attempts = 16;
 PrivateTemporaryFiles::PrivateTemporaryFiles(std::string root) : root_(std::move(root)) {}
 
 std::string PrivateTemporaryFiles::defaultRoot() {
-    return AppStorageLocations::privateFallbackRoot(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
+    // The first candidate that is really ours; a refused one is never used, so
+    // when none is, the first is kept and every later use reports its error.
+    const auto candidates = AppStorageLocations::privateFallbackCandidates();
+    for (const auto& candidate : candidates)
+        if (preparePrivateDirectory(candidate)) return candidate;
+    return candidates.front();
 }
 
 Expected<std::string, std::error_code> PrivateTemporaryFiles::folder() const {
