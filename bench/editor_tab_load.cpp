@@ -10,9 +10,9 @@
 #include "EditorBench.h"
 
 #include "Async/Sleeper.h"
+#include "Composition/CoreServices.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/FileReferences.h"
-#include "Platform/LinuxBookmarkProvider.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "Rendering/ImageLoader.h"
@@ -83,7 +83,7 @@ private:
 
 void BM_SelectToLoaded(benchmark::State& state) {
     TimerSleeper sleeper;
-    auto bookmarks = std::make_shared<LinuxBookmarkProvider>();
+    auto bookmarks = CoreServices().bookmarks();
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
     const CaptureRecord small = bench::captureOf(files().small, 200), large = bench::captureOf(files().large, 100);
@@ -128,10 +128,10 @@ void BM_IdleStall(benchmark::State& state) {
 BENCHMARK(BM_IdleStall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ResolveAndDecode(benchmark::State& state) {
-    LinuxBookmarkProvider bookmarks;
+    const auto bookmarks = CoreServices().bookmarks();
     const StoredFileReference reference(files().large);
     for (auto _ : state) {
-        const auto found = FileReferences::resolve(reference, bookmarks);
+        const auto found = FileReferences::resolve(reference, *bookmarks);
         auto image = ImageLoader::loadImage(found->url);
         benchmark::DoNotOptimize(image);
     }

@@ -132,7 +132,7 @@ void EditorModel::openImages(std::vector<std::string> paths) {
         // Opened images live only in this run: never written to the history.
         CaptureRecord record(Uuid::random(), Date::now(),
                              services_.bookmarks ? FileReferences::make(path, *services_.bookmarks)
-                                                 : FileReferences::make(path),
+                                                 : StoredFileReference::fromUrl(path),
                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, CaptureSource::manualImport,
                              std::nullopt);
         closedTabs_.erase(record.id());

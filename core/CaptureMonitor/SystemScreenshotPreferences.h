@@ -25,10 +25,6 @@ class SystemScreenshotPreferences final : public ScreenshotPreferencesStoring {
 public:
     static constexpr const char* domain = screenshot_keys::domain;
 
-    /// Over the domain's file in the user's configuration folder; nothing when
-    /// no configuration folder is known.
-    static std::optional<SystemScreenshotPreferences> standard();
-
     explicit SystemScreenshotPreferences(std::shared_ptr<DefaultsDomain> defaults);
 
     /// The value if it is text; absent for no value or a value of another kind.
