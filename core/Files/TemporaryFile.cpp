@@ -13,7 +13,7 @@
 
 namespace tavrelo {
 
-std::string FileWriteError::description() const {
+std::string FileWriteError::message() const {
     const char* stepName = "create";
     switch (step) {
     case Step::create: stepName = "create"; break;

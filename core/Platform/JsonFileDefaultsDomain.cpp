@@ -223,7 +223,7 @@ Expected<void, DefaultsWriteError> JsonFileDefaultsDomain::change(Changes change
         }
         if (auto written = atomicReplace(path_, *encoded); !written)
             return unexpected(
-                DefaultsWriteError{Cause::notWritable, written.error().errorNumber, written.error().description()});
+                DefaultsWriteError{Cause::notWritable, written.error().errorNumber, written.error().message()});
         values_ = std::move(next);
         for (const auto& change : changes) undecodedEntries_.erase(change.first);
         stamp_ = currentStamp();

@@ -19,10 +19,8 @@ namespace tavrelo {
 struct PreferencesSaveError {
     std::variant<EncodingError, DefaultsWriteError> cause;
 
-    /// The fixed name of the kind of failure, as logged: "EncodingError" or "DefaultsWriteError".
-    std::string typeName() const;
-    /// The text shown to the user.
-    std::string localizedDescription() const;
+    /// The text shown to the user and logged.
+    std::string message() const;
     friend bool operator==(const PreferencesSaveError&, const PreferencesSaveError&) = default;
 };
 

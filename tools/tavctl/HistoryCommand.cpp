@@ -45,7 +45,7 @@ int addRandom(JSONHistoryRepository& repo, const std::string& countText) {
     for (int i = 0; i < count; ++i) {
         auto added = finish(repo.upsert(randomRecord(rng, i)));
         if (!added) {
-            std::fprintf(stderr, "tavctl: %s\n", added.error().description().c_str());
+            std::fprintf(stderr, "tavctl: %s\n", added.error().message().c_str());
             return 1;
         }
     }

@@ -79,7 +79,7 @@ int apply(const CoreServices& services, ScreenshotSystemSettings& settings, cons
             return fail("backup not stored, nothing changed: " + *preferences->lastSaveError());
     }
     auto applied = settings.apply(folder, instantEditor);
-    if (!applied) return fail("screenshot settings not all saved: " + applied.error().description());
+    if (!applied) return fail("screenshot settings not all saved: " + applied.error().message());
     services.screenshotToolApplier()->applyChangedSettings();
     return 0;
 }
@@ -91,7 +91,7 @@ int restore(const CoreServices& services, ScreenshotSystemSettings& settings) {
     const auto backup = preferences->preferences().systemScreenshotBackup;
     if (!backup) return fail("no backup of the screenshot settings is stored");
     if (auto restored = settings.restore(*backup); !restored)
-        return fail("screenshot settings not all restored, backup kept: " + restored.error().description());
+        return fail("screenshot settings not all restored, backup kept: " + restored.error().message());
     preferences->update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
     if (preferences->lastSaveError())
         return fail("restored, but the backup was not dropped: " + *preferences->lastSaveError());
