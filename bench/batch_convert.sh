@@ -15,8 +15,15 @@
 # through `xargs -P`; ours once with --concurrency at the same value and once
 # at its default. Figures: files/s, megapixels/s (source pixels), largest
 # process's peak RSS, output bytes, mean PSNR of the outputs against the
-# source resized to the output's size (bench_image_quality), and ours/x, our
-# throughput over the tool's (above 1: we are faster).
+# source resized to the output's size (bench_image_quality), and the ratios of
+# each row to "model -P" (x-time: its seconds over the model's, above 1: the
+# model is faster; x-rss and x-bytes likewise).
+#
+# The model rows run bench_converter_model: the converter window's model with
+# its settings record set from the same options, at the peers' parallelism
+# ("model -P") and at the product's own ("model default"). After the three
+# tasks the model's main-thread responsiveness on 10,000 small files is
+# printed, converting for real and with an engine that answers at once.
 set -euo pipefail
 # libvips complains on stderr about odd EXIF fields in a few wallpapers.
 export VIPS_WARNING=0
@@ -24,6 +31,7 @@ build=$(realpath "$1")
 corpus=$(realpath "${2:-bench-corpus}")
 P=${3:-$(nproc)}
 tavctl=$build/tools/tavctl
+model=$build/bench/bench_converter_model
 magick=/usr/bin/convert-im6.q16
 [ -x "$magick" ] || magick=/usr/bin/convert
 for tool in vips vipsthumbnail cwebp hyperfine jq "$magick"; do command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }; done
@@ -39,6 +47,8 @@ echo "corpus: $files files, $mp megapixels; parallelism $P; $(nproc) cores"
 run_task() {
   local task=$1 ours=$2 vipsout=$3 vipssize=$4 cwebpopts=$5 magickopts=$6 ext=$7
   local -a names=() cmds=()
+  names+=("model -P$P"); cmds+=("$model $ours --concurrency $P --out $work/out/model-P $corpus >/dev/null")
+  names+=("model default"); cmds+=("$model $ours --out $work/out/model-default $corpus >/dev/null")
   names+=("ours -P$P"); cmds+=("$tavctl convert $ours --concurrency $P --out $work/out/ours-P $corpus >/dev/null")
   names+=("ours default"); cmds+=("$tavctl convert $ours --out $work/out/ours-default $corpus >/dev/null")
   names+=("vips"); cmds+=("xargs -P $P -I{} vipsthumbnail {} --size '$vipssize>' -o '$work/out/vips/%s.$vipsout' <$work/files")
@@ -51,17 +61,18 @@ run_task() {
 
   local -a hf=()
   for i in "${!names[@]}"; do
-    local dir=$work/out/$(echo "${names[$i]}" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/')
+    local dir=$work/out/$(echo "${names[$i]}" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/; s/model -P.*/model-P/; s/model default/model-default/')
     hf+=(--command-name "${names[$i]}" --prepare "rm -rf $dir && mkdir -p $dir" "${cmds[$i]}")
   done
   hyperfine --style none --warmup 0 --runs ${RUNS:-2} --export-json "$work/$task.json" "${hf[@]}" >/dev/null
 
-  printf '\n%s\n%-14s %8s %8s %9s %8s %12s %8s %8s\n' "$task" tool seconds files/s MP/s rss-MB out-bytes PSNR-dB ours/x
-  local oursTime
+  printf '\n%s\n%-14s %8s %8s %9s %8s %12s %8s %7s %7s %8s\n' "$task" tool seconds files/s MP/s rss-MB out-bytes PSNR-dB \
+    x-time x-rss x-bytes
+  local oursTime oursRss= oursBytes=
   oursTime=$(jq '.results[0].mean' "$work/$task.json")
   for i in "${!names[@]}"; do
     local name=${names[$i]} dir
-    dir=$work/out/$(echo "$name" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/')
+    dir=$work/out/$(echo "$name" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/; s/model -P.*/model-P/; s/model default/model-default/')
     rm -rf "$dir" && mkdir -p "$dir"
     local rss
     rss=$( { /usr/bin/time -f '%M' sh -c "${cmds[$i]}" >/dev/null; } 2>&1 | tail -1)
@@ -69,8 +80,10 @@ run_task() {
     mean=$(jq ".results[$i].mean" "$work/$task.json")
     bytes=$(du -cb "$dir"/* | tail -1 | cut -f1)
     psnr=$(quality "$dir")
+    [ -n "$oursRss" ] || { oursRss=$rss; oursBytes=$bytes; }
     awk -v n="$name" -v t="$mean" -v f="$files" -v m="$mp" -v r="$rss" -v b="$bytes" -v q="$psnr" -v o="$oursTime" \
-      'BEGIN { printf "%-14s %8.2f %8.2f %9.1f %8.0f %12d %8s %8.2f\n", n, t, f / t, m / t, r / 1024, b, q, t / o }'
+      -v orss="$oursRss" -v ob="$oursBytes" \
+      'BEGIN { printf "%-14s %8.2f %8.2f %9.1f %8.0f %12d %8s %7.2f %7.2f %8.2f\n", n, t, f / t, m / t, r / 1024, b, q, t / o, r / orss, b / ob }'
   done
 }
 
@@ -84,3 +97,8 @@ run_task "JPEG q0.85, full size" "--format jpeg --quality 0.85" "jpg[Q=85,strip]
   "-auto-orient -quality 85 -strip" jpg
 run_task "PNG, max width 1280" "--format png --max-width 1280" "png[strip]" "1280x100000" - \
   "-auto-orient -resize 1280\\> -strip" png
+
+echo
+echo "model responsiveness (main-thread steps; goal: every step under 16 ms, RSS at the end within 20 MB of after 1000)"
+"$model" --responsiveness 10000
+"$model" --responsiveness 10000 --flood

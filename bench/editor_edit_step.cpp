@@ -22,42 +22,13 @@ using namespace tavrelo;
 
 namespace {
 
-AnnotationDocument busyDocument(Size size) {
-    std::vector<Annotation> list;
-    const AnnotationStyle style = AnnotationStyle::kDefault;
-    for (int s = 0; s < 20; ++s) {
-        std::vector<Point> points;
-        for (int i = 0; i < 300; ++i) points.push_back({10.0 + i * 3, 50.0 + s * 40 + 15 * std::sin(i * 0.1)});
-        list.emplace_back(Uuid::random(), AnnotationShape::Freehand{std::move(points)}, style);
-    }
-    for (int t = 0; t < 20; ++t)
-        list.emplace_back(Uuid::random(), AnnotationShape::Text{Rect(100, 30.0 * t, 180, 30), Text("Label number " + std::to_string(t))}, style);
-    for (int i = 0; list.size() < 200; ++i) {
-        const Rect r(20.0 + 7 * i, 15.0 + 5 * i, 60, 40);
-        switch (i % 5) {
-        case 0: list.emplace_back(Uuid::random(), AnnotationShape::Arrow{r.origin(), {r.maxX(), r.maxY()}}, style); break;
-        case 1: list.emplace_back(Uuid::random(), AnnotationShape::Rectangle{r}, style); break;
-        case 2: list.emplace_back(Uuid::random(), AnnotationShape::Ellipse{r}, style); break;
-        case 3: list.emplace_back(Uuid::random(), AnnotationShape::Counter{r.origin(), i}, style); break;
-        default: list.emplace_back(Uuid::random(), AnnotationShape::Redaction{r}, style); break;
-        }
-    }
-    return AnnotationDocument(size, std::nullopt, std::move(list));
-}
-
-struct Editor {
-    bench::ScratchFolder folder;
-    TimerSleeper sleeper;
-    CaptureRecord record = bench::captureOf(folder.file("shot.png"), 100);
-    std::shared_ptr<DraftStore> drafts = makeActor<DraftStore>(folder.file("Drafts"));
-    PreferencesModel preferences{
-        std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>())};
+struct Editor : bench::SingleCaptureStores {
     std::unique_ptr<app::EditorModel> model;
     std::size_t observed = 0;
 
     Editor() {
         const Size size{1920, 1080};
-        (void)drafts->saveImmediately(AnnotationDraft{busyDocument(size), std::nullopt}, record.id());
+        (void)drafts->saveImmediately(AnnotationDraft{bench::busyDocument(size), std::nullopt}, record.id());
         app::EditorImageSource images{
             [](const StoredFileReference&) -> std::optional<QImage> {
                 QImage image(1920, 1080, QImage::Format_RGBX8888);
@@ -69,9 +40,8 @@ struct Editor {
         model = std::make_unique<app::EditorModel>(
             std::make_shared<bench::MemoryHistory>(std::vector<CaptureRecord>{record}), drafts, preferences,
             app::EditorServices{sleeper, images, app::EditorServices::makeThumbnailPool(), nullptr, nullptr});
-        QObject::connect(model.get(), &app::EditorModel::sessionChanged, [this](const Uuid&) {
-            observed += model->currentSession()->document().annotations->size();
-        });
+        QObject::connect(model.get(), &app::EditorModel::sessionChanged,
+                         [this](const Uuid&) { observed += model->currentSession()->document().annotations->size(); });
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
     }
@@ -81,7 +51,8 @@ struct Editor {
     }
 
     void deepen(int depth) {
-        for (int i = 0; i < depth; ++i) model->edit([i](AnnotationSession& s) { s.apply([i](AnnotationDocument& d) { moveOne(d, i); }); });
+        for (int i = 0; i < depth; ++i)
+            model->edit([i](AnnotationSession& s) { s.apply([i](AnnotationDocument& d) { moveOne(d, i); }); });
     }
     static void moveOne(AnnotationDocument& d, int i) {
         auto& list = d.annotations.mutate();
@@ -95,7 +66,8 @@ void BM_EditDragStep(benchmark::State& state) {
     editor.deepen(static_cast<int>(state.range(0)));
     int i = 0;
     for (auto _ : state) {
-        editor.model->edit([i](AnnotationSession& s) { s.updateInteraction([i](AnnotationDocument& d) { Editor::moveOne(d, i); }); });
+        editor.model->edit(
+            [i](AnnotationSession& s) { s.updateInteraction([i](AnnotationDocument& d) { Editor::moveOne(d, i); }); });
         if (++i % 256 == 0) QCoreApplication::processEvents();
     }
     benchmark::DoNotOptimize(editor.observed);
@@ -108,7 +80,8 @@ void BM_EditOneShotApply(benchmark::State& state) {
     editor.deepen(depth);
     int i = 0;
     for (auto _ : state) {
-        editor.model->edit([i](AnnotationSession& s) { s.apply([i](AnnotationDocument& d) { Editor::moveOne(d, i); }); });
+        editor.model->edit(
+            [i](AnnotationSession& s) { s.apply([i](AnnotationDocument& d) { Editor::moveOne(d, i); }); });
         // Back to the measured depth, untimed (at 200 the oldest step goes anyway).
         if (depth < 200) {
             state.PauseTiming();

@@ -8,6 +8,7 @@
 //
 //   ./build/bench/bench_editor_tab_load
 #include "EditorBench.h"
+#include "StallMeter.h"
 
 #include "Async/Sleeper.h"
 #include "Composition/CoreServices.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace tavrelo;
 
@@ -58,28 +60,7 @@ Files& files() {
     return f;
 }
 
-/// The longest lateness of a 1 ms repeating timer while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_ - 1'000'000);
-            last_ = now;
-        });
-        clock_.start();
-        last_ = 0;
-        timer_.start(1);
-    }
-    double longestMs() const { return static_cast<double>(longest_) / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using bench::StallMeter;
 
 void BM_SelectToLoaded(benchmark::State& state) {
     TimerSleeper sleeper;
@@ -93,7 +74,9 @@ void BM_SelectToLoaded(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto services = app::EditorServices::real(sleeper, bookmarks);
-        services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> { return std::nullopt; };
+        services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> {
+            return std::nullopt;
+        };
         auto model = std::make_unique<app::EditorModel>(history, drafts, preferences, std::move(services));
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
@@ -126,6 +109,25 @@ void BM_IdleStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = stall;
 }
 BENCHMARK(BM_IdleStall)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+/// The decode alone on a pool thread, the main thread only waiting: the
+/// stall this leaves is the decode's (memory), not the model's.
+void BM_DecodeInPoolStall(benchmark::State& state) {
+    double stall = 0;
+    for (auto _ : state) {
+        StallMeter meter;
+        std::atomic<bool> done{false};
+        QThreadPool::globalInstance()->start([&done] {
+            auto image = ImageLoader::loadImage(files().large);
+            benchmark::DoNotOptimize(image);
+            done = true;
+        });
+        bench::spinUntil([&] { return done.load(); });
+        stall = std::max(stall, meter.longestMs());
+    }
+    state.counters["longest_stall_ms"] = stall;
+}
+BENCHMARK(BM_DecodeInPoolStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_ResolveAndDecode(benchmark::State& state) {
     const auto bookmarks = CoreServices().bookmarks();

@@ -27,6 +27,8 @@ EditorModel::~EditorModel() {
     // Every sleeping coroutine wakes, finds the model gone and ends.
     for (auto& [id, save] : saveTasks_) save.request_stop();
     if (pendingRestyle_) pendingRestyle_->stop.request_stop();
+    recognitionStop_.request_stop();
+    sensitiveStop_.request_stop();
 }
 
 // MARK: Observed state

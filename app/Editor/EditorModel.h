@@ -14,20 +14,25 @@
 // the model stops every pending sleep.
 //
 // The implementation is split by concern: tabs and selection here,
-// images (EditorModelImages.cpp), editing (EditorModelEditing.cpp) and
-// drafts (EditorModelDrafts.cpp).
+// images (EditorModelImages.cpp), editing (EditorModelEditing.cpp), drafts
+// (EditorModelDrafts.cpp), text recognition and redaction
+// (EditorModelRecognition.cpp) and export (EditorModelExport.cpp).
+//
+// Flattening, encoding and writing an export run on pool threads; the main
+// thread only takes the snapshot and applies the outcome.
 
 #include "Editor/UuidMetaType.h"
 
 // moc cannot parse the JSON library's headers, and needs nothing from them.
 #ifndef Q_MOC_RUN
 #include "Editing/AnnotationSession.h"
-#include "Editor/EditorTypes.h"
-#include "Persistence/AnnotationDraft.h"
 #include "Editor/EditorServices.h"
 #include "Editor/EditorTool.h"
+#include "Editor/EditorTypes.h"
 #include "Editor/ImageUseOrder.h"
 #include "Models/AnnotationStyle.h"
+#include "Persistence/AnnotationDraft.h"
+#include "Recognition/RecognizedText.h"
 #endif
 
 #include <QCoroTask>
@@ -159,6 +164,29 @@ public:
     /// already posted to the draft store, and returns once all are written.
     void flushAllDraftsImmediately();
 
+    // Text recognition and redaction: one run of each at a time, a newer one
+    // drops the older one's result.
+    /// Recognises the flattened image's text (of `region`, in image pixels;
+    /// none = whole image) into the clipboard and `recognizedText`.
+    void recognizeText(std::optional<Rect> region);
+    /// Covers the sensitive data found with black boxes, as one edit, and
+    /// says what it covered in `sensitiveDataNotice`.
+    void redactSensitiveData();
+    /// The notice telling what a redaction covered.
+    static QString sensitiveSummary(const std::vector<SensitiveRegion>& regions);
+
+    // Export.
+    /// Renders, asks for a file (window-modal on `window`, application-modal
+    /// without), then encodes and writes in the format the name says.
+    void saveResult(QWidget* window);
+    /// PNG and TIFF of the flattened image on the clipboard; true when written.
+    QCoro::Task<bool> copyResult();
+    /// The path of a fresh PNG of the flattened image in a new private folder.
+    QCoro::Task<std::optional<std::string>> dragFileURL();
+    void revealCurrentInFileManager();
+    /// The canvas's magnification (1 = 100 percent).
+    void reportZoom(double magnification);
+
     void setHideWindow(std::function<void()> hide) { hideWindow_ = std::move(hide); }
     void hideWindow() const { hideWindow_(); }
     void setStartCapture(std::function<void()> start) { startCapture_ = std::move(start); }
@@ -246,6 +274,32 @@ private:
     QCoro::Task<void> loadDraftFlags();
     static void logSaveFailure();
 
+    // Recognition (EditorModelRecognition.cpp).
+    QCoro::Task<void> runRecognition(QImage image, AnnotationDocument document, std::optional<QRectF> region,
+                                     std::stop_token stop);
+    QCoro::Task<void> runRedaction(Uuid tab, QImage image, AnnotationDocument document, std::stop_token stop);
+    void setIsRecognizingText(bool value);
+    void setIsFindingSensitiveData(bool value);
+    void setSensitiveDataNotice(std::optional<QString> notice);
+    void setErrorMessage(QString message);
+
+    // Export (EditorModelExport.cpp).
+    /// What an export renders: the selected tab, its image and document.
+    struct ExportSource {
+        Uuid tab;
+        QImage image;
+        AnnotationDocument document;
+        /// The capture's file name without its extension.
+        std::string baseName;
+    };
+    std::optional<ExportSource> exportSource() const;
+    /// The flattened image, rendered on a pool thread; none (with the
+    /// message set) when rendering fails or the model is gone.
+    QCoro::Task<std::optional<QImage>> renderForExport(const ExportSource& source);
+    QCoro::Task<void> saveChosen(ExportSource source, QWidget* window);
+    /// Marks the tab exported while its document is still the one exported.
+    void markExported(const Uuid& tab, const AnnotationDocument& exported);
+
     // Observed state.
     std::vector<EditorTab> tabs_;
     std::optional<Uuid> selectedID_;
@@ -276,6 +330,8 @@ private:
     ImageUseOrder imageUseOrder_;
     std::unordered_map<Uuid, std::stop_source> saveTasks_;
     std::optional<PendingRestyle> pendingRestyle_;
+    std::stop_source recognitionStop_;
+    std::stop_source sensitiveStop_;
     std::function<void()> hideWindow_ = [] {};
     std::function<void()> startCapture_ = [] {};
 };

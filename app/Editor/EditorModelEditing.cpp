@@ -17,20 +17,23 @@ namespace {
 
 /// The first annotation with this id, or nothing.
 Annotation* find(std::vector<Annotation>& annotations, const Uuid& id) {
-    const auto it = std::find_if(annotations.begin(), annotations.end(), [&](const Annotation& a) { return a.id() == id; });
+    const auto it =
+        std::find_if(annotations.begin(), annotations.end(), [&](const Annotation& a) { return a.id() == id; });
     return it == annotations.end() ? nullptr : &*it;
 }
 
 bool contains(const AnnotationDocument& document, const Uuid& id, bool (*test)(const Annotation&)) {
     const auto& annotations = *document.annotations;
-    const auto it = std::find_if(annotations.begin(), annotations.end(), [&](const Annotation& a) { return a.id() == id; });
+    const auto it =
+        std::find_if(annotations.begin(), annotations.end(), [&](const Annotation& a) { return a.id() == id; });
     return it != annotations.end() && test(*it);
 }
 
 /// One undo step changing the first annotation with this id, when `applies`
 /// accepts it; otherwise the document stays as it is (no step).
-std::function<void(AnnotationSession&)> changeAnnotation(Uuid id, bool (*applies)(const Annotation&),
-                                                         std::function<void(std::vector<Annotation>&, Annotation&)> change) {
+std::function<void(AnnotationSession&)>
+changeAnnotation(Uuid id, bool (*applies)(const Annotation&),
+                 std::function<void(std::vector<Annotation>&, Annotation&)> change) {
     return [id, applies, change = std::move(change)](AnnotationSession& session) {
         session.apply([&](AnnotationDocument& document) {
             if (!contains(document, id, applies)) return;
@@ -218,18 +221,17 @@ void EditorModel::commitText(const TextEditRequest& request) {
         }
     } else {
         const auto isText = [](const Annotation& a) { return a.shape.is<AnnotationShape::Text>(); };
-        edit(changeAnnotation(*request.annotationID, isText,
-                              [&text](std::vector<Annotation>& annotations, Annotation& a) {
-                                  if (text.isEmpty()) {
-                                      const Uuid gone = a.id();
-                                      std::erase_if(annotations, [&](const Annotation& x) { return x.id() == gone; });
-                                      return;
-                                  }
-                                  const Point origin = a.shape.as<AnnotationShape::Text>()->frame.origin();
-                                  a.shape = AnnotationShape::Text{
-                                      Rect(origin, AnnotationRenderer::textSize(text, a.style.fontSize)),
-                                      Text::fromQString(text)};
-                              }));
+        edit(changeAnnotation(
+            *request.annotationID, isText, [&text](std::vector<Annotation>& annotations, Annotation& a) {
+                if (text.isEmpty()) {
+                    const Uuid gone = a.id();
+                    std::erase_if(annotations, [&](const Annotation& x) { return x.id() == gone; });
+                    return;
+                }
+                const Point origin = a.shape.as<AnnotationShape::Text>()->frame.origin();
+                a.shape = AnnotationShape::Text{Rect(origin, AnnotationRenderer::textSize(text, a.style.fontSize)),
+                                                Text::fromQString(text)};
+            }));
     }
     setTextRequest(std::nullopt);
 }

@@ -1,8 +1,12 @@
 #include "Editor/EditorServices.h"
 
 #include "App/System/FileDialogs.h"
+#include "App/System/FileManager.h"
+#include "App/System/UrlOpener.h"
+#include "ImageProcessing/ImageCodecCapabilities.h"
 #include "Persistence/BookmarkProvider.h"
 #include "Persistence/FileReferences.h"
+#include "Recognition/TextRecognizerAsync.h"
 #include "Rendering/ImageLoader.h"
 
 namespace tavrelo::app {
@@ -26,6 +30,30 @@ EditorImageSource EditorImageSource::real(std::shared_ptr<const BookmarkProvider
     };
 }
 
+CoreEditorRecognition& CoreEditorRecognition::shared() {
+    static CoreEditorRecognition recognition;
+    return recognition;
+}
+
+QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
+CoreEditorRecognition::recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region,
+                                          std::stop_token stop) {
+    return TextRecognizer::recognizeFlattened(std::move(image), std::move(document), region, std::move(stop));
+}
+
+QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
+CoreEditorRecognition::findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
+                                         std::stop_token stop) {
+    return TextRecognizer::findSensitiveData(std::move(image), std::move(document), std::move(languages),
+                                             std::move(stop));
+}
+
+const std::set<ImageFormat>& encodableImageFormats() {
+    // Each probe runs trial encodes of every format: once is enough.
+    static const std::set<ImageFormat> formats = ImageCodecCapabilities::current().encodable;
+    return formats;
+}
+
 std::shared_ptr<QThreadPool> EditorServices::makeThumbnailPool() {
     auto pool = std::make_shared<QThreadPool>();
     pool->setMaxThreadCount(1);
@@ -40,6 +68,13 @@ EditorServices EditorServices::real(Sleeper& sleeper, std::shared_ptr<const Book
         .thumbnailPool = makeThumbnailPool(),
         .fileDialogs = std::make_shared<QtFileDialogs>(),
         .bookmarks = std::move(bookmarks),
+        .reveal =
+            [opener = std::make_shared<DesktopUrlOpener>(),
+             manager = std::make_shared<std::unique_ptr<FileManager>>()](const QString& path) {
+                // Made on first use, on the main thread, where it lives.
+                if (!*manager) *manager = std::make_unique<FileManager>(*opener);
+                (*manager)->reveal(path);
+            },
     };
 }
 

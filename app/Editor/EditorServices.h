@@ -1,17 +1,32 @@
 #pragma once
 // What the editor model needs from outside, as replaceable seams: time, the
 // decoding of images and thumbnails, the pool thumbnails decode on, the open
-// dialog and the bookmarks of opened files. The application builds the real
-// ones with real(); tests hand in their own.
+// and save dialogs, the bookmarks of opened files, text recognition, the file
+// manager, the private folder of dragged files, the flattening of a document
+// and the formats this machine encodes. The application builds the real ones
+// with real(); tests hand in their own.
 
+#include "App/System/PrivateTemporaryFiles.h"
+#include "Foundation/Expected.h"
+#include "ImageProcessing/ImageFormat.h"
+#include "Models/AnnotationDocument.h"
 #include "Models/StoredFileReference.h"
+#include "Recognition/RecognizedText.h"
+#include "Rendering/AnnotationRenderer.h"
 
+#include <QCoroTask>
 #include <QImage>
+#include <QRectF>
+#include <QString>
 #include <QThreadPool>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
 
 namespace tavrelo {
 class BookmarkProvider;
@@ -34,6 +49,43 @@ struct EditorImageSource {
     static EditorImageSource real(std::shared_ptr<const BookmarkProvider> bookmarks);
 };
 
+/// The recogniser the editor's text commands await: both flatten `document`
+/// onto `image` themselves, off the calling thread, and end with `cancelled`
+/// once `stop` is requested.
+class EditorRecognition {
+public:
+    virtual ~EditorRecognition() = default;
+    /// `region` in pixels of the source image; none for the whole image.
+    virtual QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(QImage image,
+                                                                                           AnnotationDocument document,
+                                                                                           std::optional<QRectF> region,
+                                                                                           std::stop_token stop) = 0;
+    /// Regions in pixels of the source image.
+    virtual QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
+    findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
+                      std::stop_token stop) = 0;
+};
+
+/// The core's recogniser on its recognition pool.
+class CoreEditorRecognition final : public EditorRecognition {
+public:
+    /// The one the application uses; it keeps no state.
+    static CoreEditorRecognition& shared();
+    QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(QImage image,
+                                                                                   AnnotationDocument document,
+                                                                                   std::optional<QRectF> region,
+                                                                                   std::stop_token stop) override;
+    QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
+    findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
+                      std::stop_token stop) override;
+};
+
+/// Flattens a document onto its image; runs on pool threads.
+using EditorRenderFunction = std::function<Expected<QImage, RenderError>(const QImage&, const AnnotationDocument&)>;
+
+/// The formats libvips can write here, probed on the first call of the process.
+const std::set<ImageFormat>& encodableImageFormats();
+
 struct EditorServices {
     /// Times the draft save and the colour restyle.
     Sleeper& sleeper;
@@ -44,6 +96,14 @@ struct EditorServices {
     std::shared_ptr<FileDialogs> fileDialogs;
     /// Makes the references of opened images.
     std::shared_ptr<const BookmarkProvider> bookmarks;
+    EditorRecognition& recognition = CoreEditorRecognition::shared();
+    /// Shows a file selected in the file manager; does nothing unless set.
+    std::function<void(const QString& path)> reveal = [](const QString&) {};
+    /// Where dragged-out files are written: the user's private folder.
+    PrivateTemporaryFiles temporaryFiles;
+    EditorRenderFunction render = &AnnotationRenderer::render;
+    /// Offered by the save dialog and written by exports.
+    std::set<ImageFormat> encodableFormats = encodableImageFormats();
 
     /// The application's services over the given sleeper and bookmarks.
     static EditorServices real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks);

@@ -4,11 +4,13 @@
 
 namespace tavrelo::app {
 
-static_assert([] {
-    for (std::size_t i = 0; i < editorTools.size(); ++i)
-        if (static_cast<std::size_t>(editorTools[i].tool) != i) return false;
-    return true;
-}(), "the table lists the tools in declaration order");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < editorTools.size(); ++i)
+            if (static_cast<std::size_t>(editorTools[i].tool) != i) return false;
+        return true;
+    }(),
+    "the table lists the tools in declaration order");
 
 std::optional<EditorTool> editorToolFromRawValue(std::string_view raw) {
     for (const auto& row : editorTools)

@@ -18,7 +18,9 @@ public:
     /// Moves `id` to the most recent end.
     void touch(const Uuid& id);
     /// Forgets every id `isStillATab` refuses, keeping the order of the rest.
-    template <class P> void keepOnly(P isStillATab) { std::erase_if(order_, [&](const Uuid& id) { return !isStillATab(id); }); }
+    template <class P> void keepOnly(P isStillATab) {
+        std::erase_if(order_, [&](const Uuid& id) { return !isStillATab(id); });
+    }
     /// Whether an image of `id` may stay: among the `kept` most recent, or the selected one.
     bool keeps(const Uuid& id, const std::optional<Uuid>& selected) const;
 

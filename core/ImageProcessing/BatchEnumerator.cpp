@@ -127,6 +127,10 @@ std::optional<std::string> BatchEnumerator::imageTypeIdentifier(const std::strin
     return ImageFileType::ofName(path);
 }
 
+std::optional<std::string> BatchEnumerator::preferredFileExtension(std::string_view typeIdentifier) {
+    return ImageFileType::preferredExtension(typeIdentifier);
+}
+
 void BatchEnumerator::sortByPath(std::vector<BatchInputItem>& items) {
     // The user's language decides the order, as in a file browser; the C
     // locale has no collation of its own (Qt then compares code units and

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrelo {
@@ -52,6 +53,11 @@ struct BatchEnumerator {
     /// ImageFileType::ofName. Image types the program does not read are
     /// listed too; their conversion fails as an unsupported input format.
     static std::optional<std::string> imageTypeIdentifier(const std::string& path);
+
+    /// The preferred file-name extension of a type identifier this enumerator
+    /// gives items (ImageFileType::preferredExtension): "png" for "public.png";
+    /// nothing for "public.image" or any other text.
+    static std::optional<std::string> preferredFileExtension(std::string_view typeIdentifier);
 
     /// Sorts stably by path as a file browser does: letter case ignored, runs
     /// of digits by value; paths equal that way ordered by their exact text.

@@ -17,10 +17,11 @@ std::optional<double> ImageExporter::encoderQuality(ImageFormat format, double q
     return clampedQuality(quality);
 }
 
-Expected<std::string, ImageExportError> ImageExporter::encode(const QImage& image, ImageFormat format, double quality) {
+Expected<std::string, ImageExportError> ImageExporter::encode(QImage image, ImageFormat format, double quality) {
     try {
-        return encode(fromQImage(image), format, quality);
-    } catch (const vips::VError&) {
+        return encode(fromQImage(std::move(image)), format, quality);
+    } catch (const std::exception&) {
+        // libvips' errors and memory that cannot be had alike.
         vips_error_clear();
         return unexpected(ImageExportError::encodingFailed());
     }
@@ -42,12 +43,18 @@ Expected<std::string, ImageExportError> ImageExporter::encode(const VImage& sour
         image = std::move(*flat);
     }
     const std::optional<double> q = encoderQuality(format, quality);
-    Expected<std::string, ConversionError> bytes =
-        format == ImageFormat::webp
-            ? WebPEncoder::encode(image, q.value_or(1), false)
-            : encodeWithVips(image, format, q ? std::optional<int>(vipsQuality(*q)) : std::nullopt);
-    if (!bytes) return unexpected(ImageExportError::encodingFailed());
-    return std::move(*bytes);
+    try {
+        Expected<std::string, ConversionError> bytes =
+            format == ImageFormat::webp
+                ? WebPEncoder::encode(image, q.value_or(1), false)
+                : encodeWithVips(image, format, q ? std::optional<int>(vipsQuality(*q)) : std::nullopt);
+        if (!bytes) return unexpected(ImageExportError::encodingFailed());
+        return std::move(*bytes);
+    } catch (const std::exception&) {
+        // The encoded bytes (as large as the pixels, at worst) could not be had.
+        vips_error_clear();
+        return unexpected(ImageExportError::encodingFailed());
+    }
 }
 
 Expected<std::string, ImageExportError> ImageExporter::write(std::string_view bytes, const std::string& destination,

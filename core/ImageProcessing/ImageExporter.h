@@ -42,8 +42,11 @@ private:
 struct ImageExporter {
     /// The format's bytes. Refuses a format this machine cannot write (asked
     /// afresh each call); JPEG gets transparent areas laid onto white; no
-    /// metadata is written, only the image's own colour profile.
-    static Expected<std::string, ImageExportError> encode(const QImage& image, ImageFormat format, double quality);
+    /// metadata is written, only the image's own colour profile. The encoder
+    /// reads the QImage's own pixels; a caller that moves its only reference
+    /// in spares the one copy a premultiplied image would otherwise need.
+    /// Memory that cannot be had is encodingFailed.
+    static Expected<std::string, ImageExportError> encode(QImage image, ImageFormat format, double quality);
     static Expected<std::string, ImageExportError> encode(const vips::VImage& image, ImageFormat format,
                                                           double quality);
     /// The same, checked against the given capabilities instead of a fresh probe.

@@ -5,23 +5,42 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
 namespace tavrelo {
 
+namespace {
+
+/// The image types a name can be given, with the extension each one's files
+/// are preferably given: one table, so the types a batch lists and their
+/// labels cannot drift apart.
+struct KnownType {
+    const char* mime;
+    const char* identifier;
+    const char* extension;
+};
+
+constexpr std::array<KnownType, 10> knownTypes{{
+    {"image/png", "public.png", "png"},
+    {"image/jpeg", "public.jpeg", "jpeg"},
+    {"image/heic", "public.heic", "heic"},
+    {"image/heif", "public.heif", "heif"},
+    {"image/tiff", "public.tiff", "tiff"},
+    {"image/gif", "com.compuserve.gif", "gif"},
+    {"image/webp", "org.webmproject.webp", "webp"},
+    {"image/bmp", "com.microsoft.bmp", "bmp"},
+    {"image/svg+xml", "public.svg-image", "svg"},
+    {"image/avif", "public.avif", "avif"},
+}};
+
+} // namespace
+
+std::optional<std::string> ImageFileType::preferredExtension(std::string_view identifier) {
+    for (const KnownType& type : knownTypes)
+        if (identifier == type.identifier) return std::string(type.extension);
+    return std::nullopt;
+}
+
 std::optional<std::string> ImageFileType::ofName(const std::string& path) {
-    static const std::map<QString, std::string> identifiers = {
-        {"image/png", "public.png"},
-        {"image/jpeg", "public.jpeg"},
-        {"image/heic", "public.heic"},
-        {"image/heif", "public.heif"},
-        {"image/tiff", "public.tiff"},
-        {"image/gif", "com.compuserve.gif"},
-        {"image/webp", "org.webmproject.webp"},
-        {"image/bmp", "com.microsoft.bmp"},
-        {"image/svg+xml", "public.svg-image"},
-        {"image/avif", "public.avif"},
-    };
     const QMimeDatabase db;
     const QMimeType mime = db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault() || mime.inherits("application/pdf")) return std::nullopt;
@@ -32,8 +51,9 @@ std::optional<std::string> ImageFileType::ofName(const std::string& path) {
     if (mime.name() == "image/heif" &&
         QFileInfo(QString::fromStdString(path)).suffix().compare("heic", Qt::CaseInsensitive) == 0)
         return std::string("public.heic");
-    const auto known = identifiers.find(mime.name());
-    return known != identifiers.end() ? known->second : std::string("public.image");
+    for (const KnownType& type : knownTypes)
+        if (mime.name() == QLatin1String(type.mime)) return std::string(type.identifier);
+    return std::string("public.image");
 }
 
 bool ImageFileType::isReadable(std::string_view identifier) {

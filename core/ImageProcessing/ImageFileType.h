@@ -18,6 +18,10 @@ struct ImageFileType {
     /// True for the identifiers of the formats the accepted loaders read
     /// (VipsRuntime): PNG, JPEG, WebP, HEIF, HEIC, AVIF, TIFF and GIF. Every
     /// other image type is listed by a batch but never decoded.
+    /// The extension files of a type identifier made by ofName are preferably
+    /// given, without the dot ("jpeg" for "public.jpeg"); nothing for
+    /// "public.image" and any identifier ofName does not make.
+    static std::optional<std::string> preferredExtension(std::string_view identifier);
     static bool isReadable(std::string_view identifier);
 };
 

@@ -11,8 +11,19 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace tavrelo {
+
+/// An image encoded in memory: what a trial conversion gives without writing.
+struct EncodedImage {
+    std::string data;
+    ImageFormat format = ImageFormat::png;
+    Size pixelSize;
+    std::vector<ConversionWarning> warnings;
+
+    friend bool operator==(const EncodedImage&, const EncodedImage&) = default;
+};
 
 class ImageProcessingEngine {
 public:
@@ -28,6 +39,12 @@ public:
                                                                 const ConversionOptions& options,
                                                                 const std::string& destination,
                                                                 std::stop_token stop) const = 0;
+
+    /// Decodes, resizes and encodes one file to memory as `convert` would,
+    /// writing nothing. Blocks like `convert`.
+    virtual Expected<EncodedImage, ConversionError> encode(const std::string& source,
+                                                           const ConversionOptions& options,
+                                                           std::stop_token stop) const = 0;
 };
 
 } // namespace tavrelo

@@ -16,16 +16,6 @@
 
 namespace tavrelo {
 
-/// The in-memory result of NativeImageEngine::encode.
-struct EncodedImage {
-    std::string data;
-    ImageFormat format = ImageFormat::png;
-    Size pixelSize;
-    std::vector<ConversionWarning> warnings;
-
-    friend bool operator==(const EncodedImage&, const EncodedImage&) = default;
-};
-
 class NativeImageEngine final : public ImageProcessingEngine {
 public:
     /// The most pixels a source, or a target size, may have.
@@ -42,7 +32,7 @@ public:
 
     /// Decodes and encodes one file to memory; writes nothing.
     Expected<EncodedImage, ConversionError> encode(const std::string& source, const ConversionOptions& options,
-                                                   std::stop_token stop = {}) const;
+                                                   std::stop_token stop = {}) const override;
 
     Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions& options,
                                                         const std::string& destination,

@@ -5,7 +5,7 @@
 
 #include <QColorSpace>
 
-#include <cstring>
+#include <new>
 
 namespace tavrelo {
 
@@ -18,10 +18,25 @@ bool isRGB(const VImage& image) {
     return (i == VIPS_INTERPRETATION_sRGB || i == VIPS_INTERPRETATION_RGB16) && image.bands() >= 3;
 }
 
+void requireRuntime() {
+    if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
+}
+
+/// The pixels of a 32-bit QImage seen as a libvips image of four 8-bit bands,
+/// in place: rows of a 32-bit image follow each other without padding.
+VipsImage* fourBandsOver(const QImage& image) {
+    return vips_image_new_from_memory(image.constBits(), static_cast<size_t>(image.sizeInBytes()), image.width(),
+                                      image.height(), 4, VIPS_FORMAT_UCHAR);
+}
+
+void releaseQImage(VipsImage*, QImage* image) {
+    delete image;
+}
+
 } // namespace
 
 QImage toQImage(const VImage& source) {
-    if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
+    requireRuntime();
     VImage image = source;
     QColorSpace space = QColorSpace::SRgb;
     const auto icc = blobField(image, VIPS_META_ICC_NAME);
@@ -42,36 +57,42 @@ QImage toQImage(const VImage& source) {
     if (image.bands() == 3) image = image.bandjoin_const({255});
     if (image.bands() > 4) image = image.extract_band(0, VImage::option()->set("n", 4));
 
-    size_t size = 0;
-    void* pixels = image.write_to_memory(&size);
-    const int w = image.width(), h = image.height();
-    QImage out(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    if (out.isNull()) {
-        g_free(pixels);
-        throw vips::VError("no memory for the image");
-    }
-    const auto* src = static_cast<const unsigned char*>(pixels);
-    for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), src + static_cast<size_t>(y) * w * 4, size_t(w) * 4);
-    g_free(pixels);
+    // The pipeline above is lazy: the file is decoded and converted strip by
+    // strip straight into the QImage's own pixels, with no full-size buffer
+    // in between.
+    QImage out(image.width(), image.height(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (out.isNull()) throw std::bad_alloc();
+    const VImage target(fourBandsOver(out));
+    if (target.get_image() == nullptr) throw vips::VError();
+    if (vips_image_write(image.get_image(), target.get_image()) != 0) throw vips::VError();
     out.setColorSpace(space);
     return out;
 }
 
-VImage fromQImage(const QImage& source) {
-    if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
+VImage fromQImage(QImage source) {
+    requireRuntime();
     if (source.isNull()) return VImage();
     const bool alpha = source.hasAlphaChannel();
-    // Qt's conversion un-premultiplies with correct rounding.
-    const QImage rgba = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const int w = rgba.width(), h = rgba.height(), bands = alpha ? 4 : 3;
-    const size_t row = static_cast<size_t>(w) * bands;
-    std::string buffer(row * h, '\0');
-    for (int y = 0; y < h; ++y) std::memcpy(buffer.data() + row * y, rgba.constScanLine(y), row);
-    VipsImage* raw = vips_image_new_from_memory_copy(buffer.data(), buffer.size(), w, h, bands, VIPS_FORMAT_UCHAR);
-    if (!raw) throw vips::VError();
+    // Four bands either way, so the rows have no padding and libvips can read
+    // the QImage's own pixels. When the caller handed its only reference over,
+    // the conversion (Qt's, which un-premultiplies with correct rounding)
+    // happens in place.
+    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
+    source.convertTo(format);
+    if (source.bytesPerLine() != static_cast<qsizetype>(source.width()) * 4) source = source.copy();
+    if (source.isNull() || source.format() != format) throw std::bad_alloc();
+    // The libvips image keeps a reference to the pixels until it is closed.
+    auto* pixels = new QImage(std::move(source));
+    VipsImage* raw = fourBandsOver(*pixels);
+    if (!raw) {
+        delete pixels;
+        throw vips::VError();
+    }
+    g_signal_connect(raw, "postclose", G_CALLBACK(releaseQImage), pixels);
+    raw->Type = VIPS_INTERPRETATION_sRGB;
     VImage image(raw);
-    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    const QColorSpace space = source.colorSpace();
+    if (!alpha) image = image.extract_band(0, VImage::option()->set("n", 3));
+    const QColorSpace space = pixels->colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         const QByteArray icc = space.iccProfile();
         if (!icc.isEmpty())

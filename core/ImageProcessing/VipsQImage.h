@@ -13,12 +13,18 @@ namespace tavrelo {
 /// 8-bit RGBA (straight alpha) or RGBX (no alpha) pixels. An RGB image keeps
 /// its colour profile as the QImage's colour space; other colour models (grey,
 /// CMYK, ...) are converted to sRGB, through their profile when they carry one.
-/// Throws vips::VError.
+/// A lazy image (a file not decoded yet) is computed straight into the
+/// QImage's pixels: the result is the only full-size copy made. Throws
+/// vips::VError, and std::bad_alloc when the QImage's pixels cannot be had.
 QImage toQImage(const vips::VImage& image);
 
 /// Three bands (no alpha) or four (alpha, un-premultiplied), 8 bits, sRGB
 /// interpretation, with the QImage's colour profile attached unless it is
-/// sRGB. A null image gives an empty vips image. Throws vips::VError.
-vips::VImage fromQImage(const QImage& image);
+/// sRGB. A null image gives an empty vips image. The result reads the
+/// QImage's own pixels and keeps them alive; only a conversion to 8-bit RGBA
+/// or RGBX copies them, and not even that when the caller moves its only
+/// reference in (premultiplied pixels are then un-premultiplied in place).
+/// Throws vips::VError, and std::bad_alloc when a needed copy cannot be had.
+vips::VImage fromQImage(QImage image);
 
 } // namespace tavrelo

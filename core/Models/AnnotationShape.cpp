@@ -2,6 +2,8 @@
 
 #include "Foundation/Overloaded.h"
 
+#include <string>
+
 namespace tavrelo {
 
 namespace {
@@ -53,7 +55,13 @@ AnnotationShape AnnotationShape::decode(const JsonIn& in) {
     if (name == "rectangle") return Rectangle{payload.get<Rect>("_0")};
     if (name == "ellipse") return Ellipse{payload.get<Rect>("_0")};
     if (name == "text") return Text{payload.get<Rect>("frame"), payload.get<tavrelo::Text>("string")};
-    if (name == "freehand") return Freehand{payload["points"].asArrayOf<Point>()};
+    if (name == "freehand") {
+        const JsonIn points = payload["points"];
+        if (points.raw().is_array() && points.raw().size() > Freehand::maximumPointCount)
+            points.fail("A stroke has at most " + std::to_string(Freehand::maximumPointCount) + " points, found " +
+                        std::to_string(points.raw().size()) + ".");
+        return Freehand{points.asArrayOf<Point>()};
+    }
     if (name == "counter") return Counter{payload.get<Point>("center"), payload.get<std::int64_t>("number")};
     return Redaction{payload.get<Rect>("_0")};
 }

@@ -14,6 +14,7 @@
 #include "Foundation/Text.h"
 #include "Models/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <variant>
@@ -51,6 +52,11 @@ struct AnnotationShape {
     /// A stroke through the points in order. The points are shared between
     /// copies until one of them changes, so undo steps of long strokes stay cheap.
     struct Freehand {
+        /// The most points a stroke read from a document may have. A hand
+        /// adds a point per screen point moved: this is minutes of unbroken
+        /// drawing, while a larger list is a damaged or hostile file that
+        /// the painter could not stroke within bounded memory.
+        static constexpr std::size_t maximumPointCount = 100'000;
         CopyOnWrite<std::vector<Point>> points;
         friend bool operator==(const Freehand&, const Freehand&) = default;
     };

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <numbers>
 
 namespace tavrelo {
 
@@ -141,7 +144,7 @@ void drawArrow(const Shape::Arrow& arrow, const AnnotationStyle& style, const QP
 void drawFreehand(const Shape::Freehand& stroke, const AnnotationStyle& style, const QPen& pen, const QColor& color,
                   QPainter& painter) {
     const std::vector<Point>& points = *stroke.points;
-    if (points.empty()) return;
+    if (points.empty() || !isDrawable(stroke, style)) return;
     if (points.size() == 1) {
         // A tap: a dot as wide as the line itself, without the half-pixel floor.
         const double d = style.lineWidth;
@@ -149,14 +152,29 @@ void drawFreehand(const Shape::Freehand& stroke, const AnnotationStyle& style, c
         painter.fillPath(ellipsePath(QRectF(c.x() - d / 2, c.y() - d / 2, d, d)), color);
         return;
     }
-    QPainterPath path(toQPointF(points.front()));
-    for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(toQPointF(points[i]));
-    painter.strokePath(path, pen);
+    // A polyline over points held here rather than a QPainterPath: Qt grows
+    // a path without checking its allocations, and this one is checked.
+    const std::unique_ptr<QPointF[]> polyline(new (std::nothrow) QPointF[points.size()]);
+    if (!polyline) throw std::bad_alloc();
+    std::transform(points.begin(), points.end(), polyline.get(), toQPointF);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(polyline.get(), static_cast<int>(points.size()));
 }
 
 } // namespace
 
-Expected<QImage, RenderError> render(const QImage& image, const AnnotationDocument& document) {
+namespace {
+
+bool everyAnnotationDrawable(const std::vector<Annotation>& annotations) {
+    return std::all_of(annotations.begin(), annotations.end(), [](const Annotation& a) {
+        const auto* stroke = a.shape.as<Shape::Freehand>();
+        return !stroke || isDrawable(*stroke, a.style);
+    });
+}
+
+Expected<QImage, RenderError> renderedImage(const QImage& image, const AnnotationDocument& document) {
+    if (!everyAnnotationDrawable(*document.annotations)) return unexpected(RenderError::contextCreationFailed);
     const Rect area =
         visibleRect(Size{static_cast<double>(image.width()), static_cast<double>(image.height())}, document.crop);
     // Qt gives a null image, not an exception, when the pixels cannot be had.
@@ -180,6 +198,17 @@ Expected<QImage, RenderError> render(const QImage& image, const AnnotationDocume
     if (bitmap.isNull() || bitmap.format() != QImage::Format_RGBA8888_Premultiplied)
         return unexpected(RenderError::imageCreationFailed);
     return bitmap;
+}
+
+} // namespace
+
+Expected<QImage, RenderError> render(const QImage& image, const AnnotationDocument& document) {
+    try {
+        return renderedImage(image, document);
+    } catch (const std::exception&) {
+        // Memory for a path or the painter's work that could not be had.
+        return unexpected(RenderError::contextCreationFailed);
+    }
 }
 
 void drawImage(const QImage& image, QPainter& painter) {
@@ -242,6 +271,17 @@ Size textSize(const QString& string, double fontSize) {
     const double padding = textPadding(fontSize);
     const double lineCount = static_cast<double>(std::max<qsizetype>(lines.size(), 1));
     return {std::ceil(widest + 2 * padding), std::ceil(f.lineHeight() * lineCount + 2 * padding)};
+}
+
+double strokeOutlineLength(const std::vector<Point>& points, double lineWidth) {
+    double length = static_cast<double>(points.size()) * std::numbers::pi * strokeWidth(lineWidth);
+    for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1], points[i]);
+    return length;
+}
+
+bool isDrawable(const Shape::Freehand& stroke, const AnnotationStyle& style) {
+    // NaN compares false: a stroke with a NaN anywhere is not drawn either.
+    return strokeOutlineLength(*stroke.points, style.lineWidth) <= maximumStrokeOutlineLength;
 }
 
 double strokeWidth(double lineWidth) {

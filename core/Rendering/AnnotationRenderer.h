@@ -40,15 +40,30 @@ namespace AnnotationRenderer {
 /// it remains) with every annotation drawn on it, in list order. The result is
 /// 8-bit RGBA, premultiplied, in the image's own colour space when it is an
 /// RGB one Qt can use, otherwise in sRGB. The document's image size and
-/// version play no part.
+/// version play no part. A document with a stroke that is not drawable
+/// (isDrawable) fails with contextCreationFailed before anything is made, as
+/// does any memory that cannot be had while drawing.
 Expected<QImage, RenderError> render(const QImage& image, const AnnotationDocument& document);
 
 /// Draws the image upright at (0, 0) with its pixel size.
 void drawImage(const QImage& image, QPainter& painter);
 /// Draws the annotations in list order (later ones on top).
 void drawAnnotations(const std::vector<Annotation>& annotations, QPainter& painter);
-/// Draws one annotation; the painter's state is the same afterwards.
+/// Draws one annotation; the painter's state is the same afterwards. A stroke
+/// that is not drawable is left out.
 void draw(const Annotation& annotation, QPainter& painter);
+
+/// Qt's painter strokes a path by building its outline (round joins as
+/// curves, flattened into points) in memory it does not check: its time and
+/// memory grow with the outline's length, and an allocation that fails there
+/// crashes the process. A stroke is drawable while the length of its path
+/// plus the round joins' circumferences (π × stroke width per point) stays
+/// within this many pixels: far more than a hand-drawn stroke of the most
+/// points a document may hold, a few hundred megabytes at most for the
+/// painter. NaN coordinates or widths are not drawable.
+inline constexpr double maximumStrokeOutlineLength = 2e8;
+double strokeOutlineLength(const std::vector<Point>& points, double lineWidth);
+bool isDrawable(const AnnotationShape::Freehand& stroke, const AnnotationStyle& style);
 
 /// The font of text annotations and counter labels at max(1, size) pixels.
 AnnotationFont font(double size);

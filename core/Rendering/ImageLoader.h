@@ -19,9 +19,13 @@
 
 namespace tavrelo {
 
-enum class ImageLoadError { unreadable };
+enum class ImageLoadError {
+    unreadable,  ///< not an accepted image, beyond the pixel limit, damaged
+    outOfMemory, ///< readable, but its pixels cannot be had in memory
+};
 
 struct ImageLoader {
+    /// Decoded straight into the QImage's pixels (no other full-size copy).
     static Expected<QImage, ImageLoadError> loadImage(const std::string& path);
     /// The same, as a libvips image with its pixels in memory.
     static Expected<vips::VImage, ImageLoadError> loadVipsImage(const std::string& path);
@@ -29,6 +33,10 @@ struct ImageLoader {
     /// Upright, longer side at most `maxPixelSize` (never enlarged); nothing
     /// for a file that cannot be decoded or exceeds the pixel limit.
     static std::optional<QImage> thumbnail(const std::string& path, int maxPixelSize);
+    /// The same for an image encoded in memory, through the accepted loaders
+    /// and within the pixel limit, first page only, as stored (no EXIF
+    /// orientation applied); nothing for bytes that do not decode.
+    static std::optional<QImage> thumbnailOfData(const std::string& bytes, int maxPixelSize);
 };
 
 } // namespace tavrelo

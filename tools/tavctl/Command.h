@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace tavrelo {
+class DefaultsDomain;
+}
+
 namespace tavctl {
 
 using Args = std::vector<std::string>;
@@ -35,5 +39,9 @@ int usageError(const std::string& message);
 /// script reading the stream sees each event as it happens. A value that
 /// cannot be encoded is reported on stderr instead.
 void printJsonLine(const nlohmann::json& value);
+
+/// Every key of the domain with its kind and value ({"t": kind, "v": value}),
+/// keys sorted, as one JSON line; reloads the domain first. Returns the exit code.
+int dumpDomain(tavrelo::DefaultsDomain& domain);
 
 } // namespace tavctl

@@ -37,17 +37,22 @@ int runRender(const Args& args) {
     }
     if (!imagePath || !docPath || !outPath) return usageError(kUsage);
 
-    const auto image = ImageLoader::loadImage(*imagePath);
-    if (!image) return fail("cannot read the image " + *imagePath);
+    // The document first: reading it costs little next to decoding the image.
     const auto json = readFileContents(*docPath);
     if (!json) return fail("cannot read " + *docPath + ": " + std::strerror(json.error()));
     const auto document = decodeJsonText<AnnotationDocument>(*json);
     if (!document) return fail(*docPath + ": " + document.error().message());
 
-    const auto rendered = AnnotationRenderer::render(*image, *document);
+    auto image = ImageLoader::loadImage(*imagePath);
+    if (!image)
+        return fail(image.error() == ImageLoadError::outOfMemory ? "not enough memory for the image " + *imagePath
+                                                                 : "cannot read the image " + *imagePath);
+    auto rendered = AnnotationRenderer::render(*image, *document);
+    *image = QImage(); // the source's pixels are not needed for encoding
     if (!rendered) return fail("cannot render: " + std::string(renderErrorName(rendered.error())));
-    // The quality the editor's export passes; PNG ignores it.
-    const auto png = ImageExporter::encode(*rendered, ImageFormat::png, 0.9);
+    // The quality the editor's export passes; PNG ignores it. The rendered
+    // pixels are handed over, so the encoder works on them in place.
+    const auto png = ImageExporter::encode(std::move(*rendered), ImageFormat::png, 0.9);
     if (!png) return fail("cannot encode the result as PNG");
     if (!ImageExporter::write(*png, *outPath, true)) return fail("cannot write " + *outPath);
     return 0;

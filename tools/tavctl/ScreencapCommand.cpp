@@ -37,12 +37,7 @@ int printJsonLine(const Json& value) {
 }
 
 /// Every key of the domain with its type and value, keys sorted, on one line.
-int dump(const SystemScreenshotPreferences& preferences) {
-    preferences.defaults()->synchronize();
-    Json all = Json::object();
-    for (const auto& [key, value] : preferences.defaults()->allValues()) all[key] = value.toJson();
-    return printJsonLine(all);
-}
+int dump(const SystemScreenshotPreferences& preferences) { return tavctl::dumpDomain(*preferences.defaults()); }
 
 int printPlan(const std::vector<SystemSettingChange>& rows) {
     for (const auto& row : rows) {

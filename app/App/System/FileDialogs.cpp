@@ -30,7 +30,12 @@ public:
             end();
         });
         destroyed_ = QObject::connect(dialog_, &QObject::destroyed, [this] { end(); });
-        dialog_->open();
+        // open() makes a dialog window-modal, which blocks nothing without a
+        // parent; a dialog asked to be application-modal is shown as it is.
+        if (!dialog_->parentWidget() && dialog_->windowModality() == Qt::ApplicationModal)
+            dialog_->show();
+        else
+            dialog_->open();
     }
     std::vector<std::string> await_resume() { return std::move(chosen_); }
 
@@ -72,12 +77,27 @@ protected:
 
 } // namespace
 
+QCoro::Task<std::optional<std::string>> QtFileDialogs::chooseSaveFile(SaveFileRequest request, QWidget* parent) {
+    auto* dialog = new QFileDialog(parent, request.title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(request.nameFilters);
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    if (request.folder) dialog->setDirectory(QFile::decodeName(QByteArray::fromStdString(*request.folder)));
+    dialog->selectFile(request.name);
+    if (!parent) dialog->setWindowModality(Qt::ApplicationModal);
+    const auto chosen = co_await runDialog(dialog);
+    if (chosen.empty()) co_return std::nullopt;
+    co_return chosen.front();
+}
+
 QString QtFileDialogs::imageNameFilter() {
-    return QFileDialog::tr("Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.heic *.heif *.avif *.tif *.tiff *.gif)");
+    return QFileDialog::tr("Images") +
+           QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.heic *.heif *.avif *.tif *.tiff *.gif)");
 }
 
 QCoro::Task<std::optional<std::string>> QtFileDialogs::chooseFolder(QString message, std::optional<std::string> start,
-                                                                     QWidget* parent) {
+                                                                    QWidget* parent) {
     auto* dialog = new QFileDialog(parent, message);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

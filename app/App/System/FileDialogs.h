@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -13,6 +14,22 @@
 class QWidget;
 
 namespace tavrelo::app {
+
+/// What a save chooser opens with.
+struct SaveFileRequest {
+    /// The dialog's title.
+    QString title;
+    /// In order; the first is selected.
+    QStringList nameFilters;
+    /// The name field.
+    QString name;
+    /// Where it opens; the file system's bytes.
+    std::optional<std::string> folder;
+    /// Added to a name typed without an extension, before the overwrite question.
+    QString defaultSuffix;
+
+    friend bool operator==(const SaveFileRequest&, const SaveFileRequest&) = default;
+};
 
 class FileDialogs {
 public:
@@ -29,6 +46,10 @@ public:
     /// Existing files and folders together, several at once, in the dialog's
     /// order; `prompt` labels the accept button. Empty when cancelled.
     virtual QCoro::Task<std::vector<std::string>> chooseFilesAndFolders(QString prompt, QWidget* parent) = 0;
+    /// One file to write, new or existing (the dialog asks before replacing
+    /// one, and may create folders). Window-modal on `parent`, application-modal
+    /// without. Nothing when cancelled.
+    virtual QCoro::Task<std::optional<std::string>> chooseSaveFile(SaveFileRequest request, QWidget* parent) = 0;
 };
 
 class QtFileDialogs final : public FileDialogs {
@@ -40,6 +61,7 @@ public:
                                                          QWidget* parent) override;
     QCoro::Task<std::vector<std::string>> chooseImagesToOpen(QWidget* parent) override;
     QCoro::Task<std::vector<std::string>> chooseFilesAndFolders(QString prompt, QWidget* parent) override;
+    QCoro::Task<std::optional<std::string>> chooseSaveFile(SaveFileRequest request, QWidget* parent) override;
 };
 
 } // namespace tavrelo::app

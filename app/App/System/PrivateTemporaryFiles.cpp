@@ -6,7 +6,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,20 +21,17 @@ constexpr int attempts = 16;
 
 } // namespace
 
-PrivateTemporaryFiles::PrivateTemporaryFiles(std::string root) : root_(std::move(root)) {}
-
-std::string PrivateTemporaryFiles::defaultRoot() {
-    // The first candidate that is really ours; a refused one is never used, so
-    // when none is, the first is kept and every later use reports its error.
-    const auto candidates = AppStorageLocations::privateFallbackCandidates();
-    for (const auto& candidate : candidates)
-        if (preparePrivateDirectory(candidate)) return candidate;
-    return candidates.front();
-}
-
 Expected<std::string, std::error_code> PrivateTemporaryFiles::folder() const {
-    if (auto made = preparePrivateDirectory(root_); !made) return unexpected(made.error());
-    const std::string temporary = root_ + "/Temporary";
+    std::string root;
+    if (root_) {
+        if (auto made = preparePrivateDirectory(*root_); !made) return unexpected(made.error());
+        root = *root_;
+    } else {
+        auto fallback = AppStorageLocations::privateFallback();
+        if (!fallback) return unexpected(fallback.error());
+        root = fallback->root();
+    }
+    const std::string temporary = root + "/Temporary";
     if (auto made = preparePrivateDirectory(temporary); !made) return unexpected(made.error());
     return temporary;
 }

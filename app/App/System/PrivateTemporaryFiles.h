@@ -1,13 +1,14 @@
 #pragma once
 // Temporary files and folders only this user can reach: "Temporary" in the
-// private folder (Tavrelo in $XDG_RUNTIME_DIR, else /tmp/Tavrelo-<uid>), each
-// level checked to be a real folder of ours, mode 0700. Files are made new
+// private folder (the first accepted of Tavrelo in $XDG_RUNTIME_DIR and
+// /tmp/Tavrelo-<uid>), each level checked to be a real folder of ours, mode 0700. Files are made new
 // (never an existing name: O_CREAT | O_EXCL) with mode 0600, folders 0700.
 // Nothing of the user's goes to the shared temporary folder.
 
 #include "Foundation/Expected.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,9 +17,10 @@ namespace tavrelo::app {
 
 class PrivateTemporaryFiles {
 public:
-    /// Under `root` (normally defaultRoot()); "Temporary" is made inside it.
-    explicit PrivateTemporaryFiles(std::string root = defaultRoot());
-    static std::string defaultRoot();
+    /// Under the user's private folder.
+    PrivateTemporaryFiles() = default;
+    /// Under `root`; "Temporary" is made inside it.
+    explicit PrivateTemporaryFiles(std::string root) : root_(std::move(root)) {}
 
     /// The prepared "Temporary" folder.
     Expected<std::string, std::error_code> folder() const;
@@ -32,7 +34,7 @@ public:
     int sweep(std::string_view prefix, std::chrono::seconds olderThan) const;
 
 private:
-    std::string root_;
+    std::optional<std::string> root_;
 };
 
 } // namespace tavrelo::app

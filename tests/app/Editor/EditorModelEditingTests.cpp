@@ -130,7 +130,9 @@ TEST(EditorModelEditing, StrokeColourRecolorsAFillOnlyWhereThereIsOneAndNeverARe
         SCOPED_TRACE(c.name);
         Loaded h;
         const Annotation a = annotation(c.shape, styleWith(4, c.fill));
-        h.model->edit([&](AnnotationSession& s) { s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); }); });
+        h.model->edit([&](AnnotationSession& s) {
+            s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); });
+        });
         h.model->setSelectedAnnotationID(a.id());
         const std::size_t depth = h.undoDepth();
         QSignalSpy styles(h.model.get(), &app::EditorModel::styleChanged);
@@ -162,9 +164,10 @@ TEST(EditorModelEditing, ShapeFillGivesASelectedRectangleItsOwnStrokeAndLeavesOt
         const RGBAColor green = app::EditorPalette::colors[3];
         AnnotationStyle own = AnnotationStyle::kDefault;
         own.strokeColor = green;
-        const Annotation a =
-            annotation(isRectangle ? rectangle(Rect(1, 1, 9, 9)) : line({1, 1}, {9, 9}), own);
-        h.model->edit([&](AnnotationSession& s) { s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); }); });
+        const Annotation a = annotation(isRectangle ? rectangle(Rect(1, 1, 9, 9)) : line({1, 1}, {9, 9}), own);
+        h.model->edit([&](AnnotationSession& s) {
+            s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); });
+        });
         h.model->setSelectedAnnotationID(a.id());
         const std::size_t depth = h.undoDepth();
         QSignalSpy fills(h.model.get(), &app::EditorModel::fillShapesChanged);
@@ -273,7 +276,8 @@ TEST(EditorModelEditing, CommittingTextTrimsCreatesEditsOrRemovesAndAlwaysClears
     h.model->setStyle([](AnnotationStyle& s) { s.fontSize = 10; });
     commit(made.id(), "a longer text", {0, 0});
     const auto* edited = h.only(made.id()).shape.as<AnnotationShape::Text>();
-    EXPECT_EQ(fieldsOf(edited->frame), fieldsOf(Rect(Point{30, 40}, AnnotationRenderer::textSize("a longer text", 30))));
+    EXPECT_EQ(fieldsOf(edited->frame),
+              fieldsOf(Rect(Point{30, 40}, AnnotationRenderer::textSize("a longer text", 30))));
 
     const Annotation box = h.addRectangle();
     const std::size_t depth = h.undoDepth();

@@ -1,7 +1,9 @@
 #pragma once
 // An editor model over test doubles: a scripted history, images decoded from
 // a table (held at a gate while the test wants), a real draft store in a
-// temporary folder, manual time and scripted file dialogs.
+// temporary folder, manual time, scripted file dialogs, a recogniser the test
+// answers, a recorded file manager, a private folder in the temporary folder
+// and a renderer that can be made to fail.
 
 #include "Editor/EditorModel.h"
 
@@ -13,6 +15,7 @@
 #include "support/AnnotationBuilders.h"
 #include "support/AsyncTest.h"
 #include "support/FakeBookmarkProvider.h"
+#include "support/FakeEditorRecognition.h"
 #include "support/FakeFileDialogs.h"
 #include "support/ManualTime.h"
 #include "support/TempDir.h"
@@ -148,17 +151,36 @@ struct EditorHarness {
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<FakeBookmarkProvider> bookmarks = std::make_shared<FakeBookmarkProvider>();
     std::shared_ptr<QThreadPool> thumbnailPool = app::EditorServices::makeThumbnailPool();
+    FakeEditorRecognition recognition;
+    std::vector<QString> revealed;
+    /// The root of the private temporary folder.
+    std::string privateRoot = dir.file("Private");
+    std::atomic<bool> renderFails{false};
+    /// Read when the model is made.
+    std::set<ImageFormat> encodable = app::encodableImageFormats();
     std::unique_ptr<app::EditorModel> model = makeModel();
 
     std::unique_ptr<app::EditorModel> makeModel() {
-        return std::make_unique<app::EditorModel>(history, drafts, preferences,
-                                                  app::EditorServices{
-                                                      .sleeper = sleeper,
-                                                      .images = images.source(),
-                                                      .thumbnailPool = thumbnailPool,
-                                                      .fileDialogs = dialogs,
-                                                      .bookmarks = bookmarks,
-                                                  });
+        return std::make_unique<app::EditorModel>(
+            history, drafts, preferences,
+            app::EditorServices{
+                .sleeper = sleeper,
+                .images = images.source(),
+                .thumbnailPool = thumbnailPool,
+                .fileDialogs = dialogs,
+                .bookmarks = bookmarks,
+                .recognition = recognition,
+                .reveal = [this](const QString& p) { revealed.push_back(p); },
+                .temporaryFiles = app::PrivateTemporaryFiles(privateRoot),
+                .render = [this](const QImage& image,
+                                 const AnnotationDocument& document) -> Expected<QImage, RenderError> {
+                    if (renderFails) {
+                        return unexpected(RenderError::contextCreationFailed);
+                    }
+                    return AnnotationRenderer::render(image, document);
+                },
+                .encodableFormats = encodable,
+            });
     }
 
     ~EditorHarness() {
@@ -166,6 +188,8 @@ struct EditorHarness {
         model.reset();
         history->release();
         images.open();
+        recognition.cancelAll();
+        dialogs->answerSave();
         idle();
     }
 
@@ -187,12 +211,22 @@ struct EditorHarness {
         images.add(path, width, height);
         CaptureRecord record = watcherRecord(capturedAt, path);
         history->records.push_back(record);
-        std::stable_sort(history->records.begin(), history->records.end(),
-                         [](const CaptureRecord& a, const CaptureRecord& b) { return a.capturedAt() > b.capturedAt(); });
+        std::stable_sort(
+            history->records.begin(), history->records.end(),
+            [](const CaptureRecord& a, const CaptureRecord& b) { return a.capturedAt() > b.capturedAt(); });
         return record;
     }
 
     void reload() { runUntilDone(model->reloadTabs()); }
+
+    /// A capture of the given size, its tab selected and loaded.
+    CaptureRecord loadedCapture(double capturedAt, int width = 800, int height = 600) {
+        CaptureRecord record = addCapture(capturedAt, width, height);
+        reload();
+        selectLoaded(record.id());
+        idle();
+        return record;
+    }
 
     /// Selects a tab and waits until its load has ended.
     void selectLoaded(const Uuid& id) {

@@ -37,7 +37,7 @@ TEST(EditorModelImages, KeepsTheThreeMostRecentlySelectedImagesAndEverySession) 
     // A draft stored meanwhile is not used: the session answers for A.
     ASSERT_TRUE(h.drafts->saveImmediately(
         AnnotationDraft{documentWith({annotation(rectangle(Rect(1, 1, 2, 2))), annotation(rectangle(Rect(3, 3, 2, 2)))},
-                        {800, 600}),
+                                     {800, 600}),
                         std::nullopt},
         a.id()));
     const int decodes = h.images.decodesStarted();
@@ -93,8 +93,7 @@ TEST(EditorModelImages, ClosingAnUntouchedTabLeavesItsDraftByteForByte) {
     const CaptureRecord a = h.addCapture(10, 2880, 1800);
     h.addCapture(9);
     ASSERT_TRUE(h.drafts->saveImmediately(
-        AnnotationDraft{documentWith({annotation(rectangle(Rect(5, 5, 20, 20)))}, {1440, 900}), std::nullopt},
-        a.id()));
+        AnnotationDraft{documentWith({annotation(rectangle(Rect(5, 5, 20, 20)))}, {1440, 900}), std::nullopt}, a.id()));
     const std::string before = readFile(h.draftFile(a.id()));
     h.reload();
     h.selectLoaded(a.id());
@@ -163,7 +162,8 @@ TEST(EditorModelImages, OpenedImagesBecomeTabsAfterTheHistoryAndTheLastIsSelecte
     h.reload();
     h.idle();
     const auto historyBefore = h.history->records;
-    const std::string one = h.dir.file("one.png"), two = h.dir.file("two.webp"), text = h.dir.write("notes.png", "text");
+    const std::string one = h.dir.file("one.png"), two = h.dir.file("two.webp"),
+                      text = h.dir.write("notes.png", "text");
     h.images.add(one, 300, 200);
     h.images.add(two, 300, 200);
 

@@ -26,7 +26,8 @@ struct Named {
             const std::string path = h.dir.file(name + ".png");
             h.images.add(path, 640, 480);
             h.model->openImages({path});
-            ASSERT_TRUE(runUntil([&] { return h.model->tabs().size() > 0 && h.model->tabs().back().record.original().path() == path; }));
+            ASSERT_TRUE(runUntil(
+                [&] { return h.model->tabs().size() > 0 && h.model->tabs().back().record.original().path() == path; }));
             ids[name] = h.model->tabs().back().id();
             // Selected once the reload it started has ended.
             ASSERT_TRUE(runUntil([&] { return h.model->selectedID() == ids[name]; }));
@@ -84,19 +85,49 @@ TEST(EditorModelTabs, ReloadBuildsTheTabsAndKeepsOrMovesTheSelection) {
         {"close the selected", abcd, {}, RecentTabLimit::five, "B", close({"B"}), "A C D", "C"},
         {"close the selected last", abcd, {}, RecentTabLimit::five, "D", close({"D"}), "A B C", "C"},
         {"close the selected first", abcd, {}, RecentTabLimit::five, "A", close({"A"}), "B C D", "B"},
-        {"limit cut below the selection", abcd, {}, RecentTabLimit::five, "D", limitTo(RecentTabLimit::three),
-         "A B C", "C"},
-        {"limit cut above the selection", abcd, {}, RecentTabLimit::five, "B", limitTo(RecentTabLimit::three),
-         "A B C", "B"},
+        {"limit cut below the selection",
+         abcd,
+         {},
+         RecentTabLimit::five,
+         "D",
+         limitTo(RecentTabLimit::three),
+         "A B C",
+         "C"},
+        {"limit cut above the selection",
+         abcd,
+         {},
+         RecentTabLimit::five,
+         "B",
+         limitTo(RecentTabLimit::three),
+         "A B C",
+         "B"},
         {"history fails", abcd, {}, RecentTabLimit::five, "B", historyFails, "none", "none"},
         {"history fails with an opened image", abcd, {"T1"}, RecentTabLimit::five, "B", historyFails, "T1", "T1"},
-        {"history fails with two opened images", abcd, {"T1", "T2"}, RecentTabLimit::five, "B", historyFails, "T1 T2",
+        {"history fails with two opened images",
+         abcd,
+         {"T1", "T2"},
+         RecentTabLimit::five,
+         "B",
+         historyFails,
+         "T1 T2",
          "T1"},
         {"first reload", {"A", "B", "C"}, {}, RecentTabLimit::three, "", justReload, "A B C", "A"},
-        {"closed are not replaced by older", h1to6, {"T1", "T2"}, RecentTabLimit::five, "H1", close({"H2", "T1"}),
-         "H1 H3 H4 H5 T2", "H1"},
-        {"opened images do not count against the limit", h1to6, {"T1", "T2"}, RecentTabLimit::five, "H1",
-         limitTo(RecentTabLimit::three), "H1 H2 H3 T1 T2", "H1"},
+        {"closed are not replaced by older",
+         h1to6,
+         {"T1", "T2"},
+         RecentTabLimit::five,
+         "H1",
+         close({"H2", "T1"}),
+         "H1 H3 H4 H5 T2",
+         "H1"},
+        {"opened images do not count against the limit",
+         h1to6,
+         {"T1", "T2"},
+         RecentTabLimit::five,
+         "H1",
+         limitTo(RecentTabLimit::three),
+         "H1 H2 H3 T1 T2",
+         "H1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +322,8 @@ TEST(EditorModelTabs, AReloadThatKeepsTheSameTabsSaysNothingWhicheverThumbnailTh
     h.addCapture(9);
     h.reload();
     ASSERT_TRUE(runUntil([&] {
-        return std::all_of(h.model->tabs().begin(), h.model->tabs().end(), [](const auto& t) { return t.thumbnail.has_value(); });
+        return std::all_of(h.model->tabs().begin(), h.model->tabs().end(),
+                           [](const auto& t) { return t.thumbnail.has_value(); });
     }));
     h.idle();
     QSignalSpy tabs(h.model.get(), &app::EditorModel::tabsChanged);

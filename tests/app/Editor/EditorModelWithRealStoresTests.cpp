@@ -51,14 +51,15 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     for (int i = 0; i < 4; ++i) {
         shots.push_back(writePng(dir, "shot-" + std::to_string(i) + ".png", QColor::fromHsv(i * 60, 200, 200)));
         const CaptureRecord record(Uuid::random(), Date(1000 + i), StoredFileReference(shots.back()), std::nullopt,
-                                   std::nullopt, std::nullopt, std::nullopt, CaptureSource::nativeWatcher, std::nullopt);
+                                   std::nullopt, std::nullopt, std::nullopt, CaptureSource::nativeWatcher,
+                                   std::nullopt);
         ids.push_back(record.id());
         ASSERT_TRUE(runUntilDone(history->upsert(record)));
     }
     const std::string opened = writePng(dir, "opened.png", Qt::darkBlue);
 
-    auto model = std::make_unique<app::EditorModel>(history, drafts, preferences,
-                                                    app::EditorServices::real(sleeper, bookmarks));
+    auto model =
+        std::make_unique<app::EditorModel>(history, drafts, preferences, app::EditorServices::real(sleeper, bookmarks));
     model->openImages({opened});
     ASSERT_TRUE(runUntil([&] { return model->tabs().size() == 4; }));
     EXPECT_EQ(tabPaths(*model), (std::vector<std::string>{shots[3], shots[2], shots[1], opened}));
@@ -92,8 +93,8 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     model.reset();
     QThreadPool::globalInstance()->waitForDone();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    model = std::make_unique<app::EditorModel>(history, drafts, preferences,
-                                               app::EditorServices::real(sleeper, bookmarks));
+    model =
+        std::make_unique<app::EditorModel>(history, drafts, preferences, app::EditorServices::real(sleeper, bookmarks));
     runUntilDone(model->reloadTabs());
     EXPECT_EQ(tabPaths(*model), (std::vector<std::string>{shots[3], shots[2], shots[1]}));
     EXPECT_EQ(model->draftFlags().at(second), true);
@@ -103,7 +104,8 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     EXPECT_EQ(*model->currentSession()->document().annotations, std::vector<Annotation>{drawn});
 
     model->edit([](AnnotationSession& s) {
-        s.apply([](AnnotationDocument& d) { d.annotations.mutate().push_back(annotation(rectangle(Rect(5, 5, 50, 50)))); });
+        s.apply(
+            [](AnnotationDocument& d) { d.annotations.mutate().push_back(annotation(rectangle(Rect(5, 5, 50, 50)))); });
     });
     model->flushAllDraftsImmediately();
     EXPECT_EQ(DraftFolder(drafts->directory()).load(second)->document, model->currentSession()->document());

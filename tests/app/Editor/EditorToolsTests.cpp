@@ -45,10 +45,20 @@ TEST(EditorTools, ElevenToolsInTheRailsOrderWithDistinctLowerCaseKeys) {
     EXPECT_EQ(editorToolForKey('z'), std::nullopt);
     EXPECT_EQ(editorToolForKey('V'), std::nullopt);
 
-    const char* labels[] = {"Select and move", "Arrow", "Rectangle", "Ellipse", "Line", "Text", "Freehand",
-                            "Numbering", "Opaque redaction", "Crop", "Select text in the image"};
-    const char* symbols[] = {"cursorarrow", "arrow.up.right", "rectangle", "circle", "line.diagonal", "textformat",
-                             "scribble", "1.circle", "rectangle.fill", "crop", "text.viewfinder"};
+    const char* labels[] = {"Select and move",
+                            "Arrow",
+                            "Rectangle",
+                            "Ellipse",
+                            "Line",
+                            "Text",
+                            "Freehand",
+                            "Numbering",
+                            "Opaque redaction",
+                            "Crop",
+                            "Select text in the image"};
+    const char* symbols[] = {"cursorarrow",    "arrow.up.right", "rectangle",      "circle",
+                             "line.diagonal",  "textformat",     "scribble",       "1.circle",
+                             "rectangle.fill", "crop",           "text.viewfinder"};
     for (std::size_t i = 0; i < editorTools.size(); ++i) {
         EXPECT_EQ(label(editorTools[i].tool), QString::fromUtf8(labels[i]));
         EXPECT_STREQ(editorTools[i].symbol, symbols[i]);
@@ -62,9 +72,9 @@ TEST(EditorTools, PaletteHoldsEightNamedColoursSharingTheNamedConstants) {
         const char* name;
         RGBAColor color;
     } expected[] = {
-        {"Red", {0.92, 0.2, 0.2, 1}},    {"Orange", {1, 0.58, 0, 1}}, {"Yellow", {1, 0.84, 0, 1}},
-        {"Green", {0.2, 0.7, 0.3, 1}},   {"Blue", {0, 0.48, 1, 1}},   {"Purple", {0.62, 0.3, 0.86, 1}},
-        {"Black", {0, 0, 0, 1}},         {"White", {1, 1, 1, 1}},
+        {"Red", {0.92, 0.2, 0.2, 1}},  {"Orange", {1, 0.58, 0, 1}}, {"Yellow", {1, 0.84, 0, 1}},
+        {"Green", {0.2, 0.7, 0.3, 1}}, {"Blue", {0, 0.48, 1, 1}},   {"Purple", {0.62, 0.3, 0.86, 1}},
+        {"Black", {0, 0, 0, 1}},       {"White", {1, 1, 1, 1}},
     };
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(EditorPalette::colors[i], expected[i].color) << i;

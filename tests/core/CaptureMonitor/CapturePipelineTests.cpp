@@ -1,7 +1,7 @@
 #include "CaptureMonitor/CapturePipeline.h"
 
 #include "CaptureMonitor/DirectoryScanner.h"
-#include "PipelineFakes.h"
+#include "support/PipelineFakes.h"
 #include "support/AsyncTest.h"
 #include "support/FakeBookmarkProvider.h"
 #include "support/LogCapture.h"

@@ -170,8 +170,10 @@ TEST(DirectoryScanner, IdentityWithoutBirthTimesRestsOnTheInode) {
         if (fault) std::fprintf(stderr, "%s\n", fault->c_str());
         return fault ? 1 : 0;
     });
-    // Only where mounting is impossible (not root): the identity forms are covered below.
-    if (result == -1) GTEST_SKIP() << "no private mount namespace here";
+    // The suite runs as root, where a private mount namespace can always be had;
+    // without one this test proves nothing, so it fails (the identity forms are
+    // covered below on any machine).
+    ASSERT_NE(result, -1) << "no private mount namespace here";
     EXPECT_EQ(result, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "ImageProcessing/NativeImageEngine.h"
 
 #include "support/AsyncTest.h"
+#include "support/FakeImageEngine.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -26,56 +27,16 @@ class ScriptedEngine : public ImageProcessingEngine {
 public:
     std::set<ImageFormat> supportedInputFormats() const override { return {}; }
     std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png}; }
+    Expected<EncodedImage, ConversionError> encode(const std::string&, const ConversionOptions&,
+                                                   std::stop_token) const override {
+        return unexpected(ConversionError::encodingFailed());
+    }
 };
 
-/// An engine whose conversions wait until the test opens their gate. A
-/// conversion released after cancellation reports cancelled unless its item
-/// is marked as past its last check.
-class GatedEngine : public ScriptedEngine {
+/// An engine whose conversions wait until the test opens their gate.
+class GatedEngine : public test::FakeImageEngine {
 public:
-    Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
-                                                        const std::string& destination,
-                                                        std::stop_token stop) const override {
-        std::unique_lock lock(mutex_);
-        entered_.insert(source);
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return open_.contains(source); });
-        if (stop.stop_requested() && !pastLastCheck_.contains(source)) {
-            sawStop_.insert(source);
-            return unexpected(ConversionError::cancelled());
-        }
-        if (failing_.contains(source)) return unexpected(ConversionError::unreadableInput());
-        return ConversionResult{source, destination, 10, 4, Size{1, 1}, {}};
-    }
-
-    void open(const std::string& source) {
-        std::lock_guard lock(mutex_);
-        open_.insert(source);
-        changed_.notify_all();
-    }
-    void failing(const std::string& source) {
-        std::lock_guard lock(mutex_);
-        failing_.insert(source);
-    }
-    /// Waits until the conversion of `source` has begun.
-    void waitEntered(const std::string& source) const {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return entered_.contains(source); });
-    }
-    bool sawStop(const std::string& source) const {
-        std::lock_guard lock(mutex_);
-        return sawStop_.contains(source);
-    }
-    void pastLastCheck(const std::string& source) {
-        std::lock_guard lock(mutex_);
-        pastLastCheck_.insert(source);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    mutable std::set<std::string> entered_, sawStop_;
-    std::set<std::string> open_, failing_, pastLastCheck_;
+    GatedEngine() : FakeImageEngine({ImageFormat::png}, true) {}
 };
 
 std::vector<BatchInputItem> itemsIn(const std::string& folder, int count) {

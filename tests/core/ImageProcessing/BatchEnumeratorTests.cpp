@@ -168,4 +168,21 @@ TEST_F(BatchEnumeratorTest, ImageTypeTable) {
     for (const auto& [name, id] : cases) EXPECT_EQ(BatchEnumerator::imageTypeIdentifier(name), id) << name;
 }
 
+TEST_F(BatchEnumeratorTest, EveryIdentifierTheWalkGivesHasItsPreferredExtension) {
+    // Through the identifier a file name gets, so a type added to one table
+    // and not the other shows here.
+    const std::vector<std::pair<const char*, std::optional<std::string>>> byName = {
+        {"a.png", "png"},   {"a.jpg", "jpeg"}, {"a.heic", "heic"}, {"a.heif", "heif"}, {"a.tiff", "tiff"},
+        {"a.gif", "gif"},   {"a.webp", "webp"}, {"a.bmp", "bmp"},  {"a.svg", "svg"},   {"a.avif", "avif"},
+        {"a.ico", std::nullopt}, // an image type without an identifier of its own: public.image
+    };
+    for (const auto& [name, extension] : byName) {
+        const auto identifier = BatchEnumerator::imageTypeIdentifier(name);
+        ASSERT_TRUE(identifier.has_value()) << name;
+        EXPECT_EQ(BatchEnumerator::preferredFileExtension(*identifier), extension) << name << " " << *identifier;
+    }
+    for (const char* other : {"public.image", "", "PUBLIC.PNG", "image/png", "public.png "})
+        EXPECT_EQ(BatchEnumerator::preferredFileExtension(other), std::nullopt) << other;
+}
+
 } // namespace

@@ -73,6 +73,13 @@ std::string documentText(const std::string& shape, const std::string& style = ""
            shape + R"(,"style":)" + (style.empty() ? defaultStyle : style) + "}]}";
 }
 
+/// A freehand shape with `count` points along a line.
+std::string freehandText(std::size_t count) {
+    std::string points;
+    for (std::size_t i = 0; i < count; ++i) points += (i ? ",[" : "[") + std::to_string(i % 1000) + ",3]";
+    return R"({"freehand":{"points":[)" + points + "]}}";
+}
+
 TEST(AnnotationJson, DecodeTable) {
     const std::string noFill =
         R"({"strokeColor":{"red":1,"green":0,"blue":0,"alpha":1},"lineWidth":4,"opacity":1,"fontSize":24})";
@@ -100,6 +107,10 @@ TEST(AnnotationJson, DecodeTable) {
         {"text without frame", documentText(R"({"text":{"string":"a"}})"), false},
         {"rectangle under its case name", documentText(R"({"rectangle":{"rect":[[0,0],[1,1]]}})"), false},
         {"freehand without points", documentText(R"({"freehand":{}})"), false},
+        {"freehand with the most points", documentText(freehandText(AnnotationShape::Freehand::maximumPointCount)),
+         true},
+        {"freehand with a point too many", documentText(freehandText(AnnotationShape::Freehand::maximumPointCount + 1)),
+         false, "annotations[0].shape.freehand.points"},
         {"case with null payload", documentText(R"({"arrow":null})"), false},
         {"style without fillColor", documentText(R"({"redaction":{"_0":[[0,0],[1,1]]}})", noFill), true},
         {"fillColor null", documentText(R"({"redaction":{"_0":[[0,0],[1,1]]}})", nullFill), true},

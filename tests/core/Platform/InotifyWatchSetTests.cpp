@@ -198,8 +198,10 @@ TEST(InotifyWatchSet, UnmountingTheFoldersVolumeChangesTheRoot) {
         if (pairs.empty() || pairs.back() != Pair{root, wf::rootChanged}) return 4;
         return 0;
     });
-    // Only where mounting is impossible (not root): the injected unmount below covers the translation.
-    if (result == -1) GTEST_SKIP() << "no private mount namespace here";
+    // The suite runs as root, where a private mount namespace can always be had;
+    // without one this test proves nothing, so it fails (the injected unmount
+    // below covers the translation on any machine).
+    ASSERT_NE(result, -1) << "no private mount namespace here";
     EXPECT_EQ(result, 0);
 }
 
@@ -296,8 +298,10 @@ TEST(InotifyWatchSet, AKernelQueueOverflowAsksForARescan) {
     std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
     long limit = 0;
     limitFile >> limit;
-    // A few seconds of calls at most; the injected overflow above covers a machine whose limit is higher.
-    if (limit <= 0 || limit > 4000000) GTEST_SKIP() << "queue limit " << limit;
+    // A few seconds of calls at most. Debian's limit is 16384; a machine set far
+    // higher fails here rather than passing unproven (the injected overflow
+    // above covers the translation anywhere).
+    ASSERT_TRUE(limit > 0 && limit <= 4000000) << "queue limit " << limit;
     test::TempDir dir;
     auto set = openSet(dir.path());
     ASSERT_TRUE(set);

@@ -5,6 +5,7 @@
 #include "ImageProcessing/VipsRuntime.h"
 #include "RenderProbes.h"
 #include "support/AnnotationBuilders.h"
+#include "support/MemoryLimit.h"
 
 #include <QColorSpace>
 
@@ -164,3 +165,81 @@ TEST(AnnotationRender, ConcurrentRendersGiveTheSameResult) {
 }
 
 } // namespace
+
+namespace {
+
+/// `count` points from (0, 0), each `step` further right, then back, and again.
+std::vector<Point> zigzag(std::size_t count, double step) {
+    std::vector<Point> points;
+    points.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double phase = static_cast<double>(i % 200);
+        points.push_back({(phase < 100 ? phase : 200 - phase) * step, static_cast<double>(i % 7)});
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(AnnotationRender, AStrokeTooCostlyToPaintFailsBeforeAnythingIsDrawn) {
+    // The painter builds a stroke's whole outline in memory it does not check;
+    // these would cost it gigabytes (or take minutes) and are refused at once.
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        double lineWidth;
+        bool drawable;
+    };
+    const std::vector<Case> cases = {
+        {"a hand-drawn stroke of the most points a document holds", zigzag(100'000, 1), 20, true},
+        {"a few points a million pixels wide", zigzag(50, 1), 1e6, true},
+        {"many points a million pixels wide", zigzag(2'000, 1), 1e6, false},
+        {"a hundred thousand points jumping across millions of pixels", zigzag(100'000, 10'000), 4, false},
+        {"a coordinate too large to measure", {{0, 0}, {1e308, 0}, {-1e308, 0}}, 4, false},
+    };
+    const QImage image = solidImage({100, 80}, Qt::white, QImage::Format_RGB32);
+    for (const auto& c : cases) {
+        const Annotation stroke = annotation(freehand(c.points), styleWith(c.lineWidth));
+        const AnnotationDocument document(Size{100, 80}, std::nullopt,
+                                          {annotation(rectangle(Rect(1, 1, 5, 5))), stroke});
+        EXPECT_EQ(AnnotationRenderer::isDrawable(*stroke.shape.as<AnnotationShape::Freehand>(), stroke.style),
+                  c.drawable)
+            << c.name;
+        const auto rendered = AnnotationRenderer::render(image, document);
+        ASSERT_EQ(rendered.hasValue(), c.drawable) << c.name;
+        if (!c.drawable) {
+            EXPECT_EQ(rendered.error(), RenderError::contextCreationFailed) << c.name;
+            // Drawn one by one (the editor's canvas), the stroke is left out
+            // and the rest drawn.
+            QImage canvas = solidImage({100, 80}, Qt::transparent);
+            QPainter painter(&canvas);
+            AnnotationRenderer::drawAnnotations(*document.annotations, painter);
+            painter.end();
+            QImage rectangleOnly = solidImage({100, 80}, Qt::transparent);
+            painter.begin(&rectangleOnly);
+            AnnotationRenderer::draw(document.annotations->front(), painter);
+            painter.end();
+            EXPECT_FALSE(inkBounds(canvas).isEmpty()) << c.name;
+            EXPECT_TRUE(samePixels(canvas, rectangleOnly)) << c.name;
+        }
+    }
+}
+
+TEST(AnnotationRender, MemoryThatCannotBeHadWhileDrawingIsContextCreationFailed) {
+    const QImage image = solidImage({100, 80}, Qt::white, QImage::Format_RGB32);
+    // Warms up the painter with a small stroke.
+    const AnnotationDocument small(Size{100, 80}, std::nullopt, {annotation(freehand(zigzag(10, 0.5)), styleWith(2))});
+    ASSERT_TRUE(AnnotationRenderer::render(image, small));
+    // The polyline of this stroke alone needs 48 MB (more than malloc takes
+    // from memory it already holds): it fails while being built, before the
+    // painter is handed anything.
+    const AnnotationDocument document(Size{100, 80}, std::nullopt,
+                                      {annotation(freehand(zigzag(3'000'000, 0.5)), styleWith(2))});
+    Expected<QImage, RenderError> rendered = QImage();
+    {
+        test::ScopedMemoryLimit limit(256 << 10);
+        EXPECT_NO_THROW(rendered = AnnotationRenderer::render(image, document));
+    }
+    ASSERT_FALSE(rendered.hasValue());
+    EXPECT_EQ(rendered.error(), RenderError::contextCreationFailed);
+}

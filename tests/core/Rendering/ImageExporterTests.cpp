@@ -1,9 +1,11 @@
 #include "ImageProcessing/ImageExporter.h"
 
 #include "Files/AtomicFileWriter.h"
+#include "ImageProcessing/VipsQImage.h"
 #include "ImageProcessing/VipsRuntime.h"
 
 #include "support/ImageFixtures.h"
+#include "support/MemoryLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -137,3 +139,82 @@ TEST_F(ImageExporterTest, OverwriteReplacesInPlaceKeepingTheModeAndNewNameNeverR
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kLargeSide = 4000;
+constexpr std::size_t kLargeImageBytes = std::size_t(kLargeSide) * kLargeSide * 4; // 64 MB
+
+/// A render result's layout: premultiplied RGBA, one half-transparent pixel at (1, 2).
+[[maybe_unused]] QImage largePremultiplied() { // unused under AddressSanitizer
+    QImage image(kLargeSide, kLargeSide, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(QColor(0, 0, 200));
+    image.setPixel(1, 2, qRgba(40, 60, 20, 128));
+    return image;
+}
+
+} // namespace
+
+// Under AddressSanitizer every allocation carries red zones and freed memory
+// stays quarantined, so a bound on how much more memory one step may take would
+// measure the sanitizer's allocator rather than ours; the optimised build runs
+// this test.
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(ImageExporterTest, EncodingReadsTheImagesOwnPixelsWithoutAFullSizeCopy) {
+    // Warm up the threads encoding uses: libvips' and those Qt converts
+    // large images with. They could not be started under the limit.
+    ASSERT_TRUE(ImageExporter::encode(halfTransparent(), ImageFormat::png, 0.9));
+    ASSERT_FALSE(largePremultiplied().convertToFormat(QImage::Format_RGBA8888).isNull());
+    // Probing the codecs trial-encodes HEIF, whose encoder starts threads of its own.
+    const auto capabilities = ImageCodecCapabilities::current();
+    // What un-premultiplying the half-transparent pixel gives in Qt's own conversion.
+    QImage onePixel(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    onePixel.setPixel(0, 0, qRgba(40, 60, 20, 128));
+    const QRgb straight = onePixel.convertToFormat(QImage::Format_RGBA8888).pixel(0, 0);
+
+    struct Case {
+        const char* name;
+        bool handedOver; ///< the caller moves its only reference in
+        QImage::Format format;
+    };
+    const std::vector<Case> cases = {
+        {"a render result handed over is un-premultiplied in place", true, QImage::Format_RGBA8888_Premultiplied},
+        {"straight RGBA the caller keeps is read where it is", false, QImage::Format_RGBA8888},
+    };
+    for (const auto& c : cases) {
+        QImage image = largePremultiplied();
+        if (c.format != image.format()) image.convertTo(c.format);
+        Expected<std::string, ImageExportError> bytes = unexpected(ImageExportError::writeFailed());
+        {
+            // Less than one more copy of the pixels, with room for the
+            // encoder's own memory and threads.
+            test::ScopedMemoryLimit limit(kLargeImageBytes * 5 / 8);
+            bytes = ImageExporter::encode(c.handedOver ? fromQImage(std::move(image)) : fromQImage(image),
+                                          ImageFormat::png, 0.9, capabilities);
+        }
+        ASSERT_TRUE(bytes.hasValue()) << c.name;
+        const VImage back = VImage::new_from_buffer(*bytes, "");
+        EXPECT_EQ(back.width(), kLargeSide) << c.name;
+        EXPECT_EQ(test::pixelAt(back, 3000, 3000), (std::vector<double>{0, 0, 200, 255})) << c.name;
+        EXPECT_EQ(test::pixelAt(back, 1, 2),
+                  (std::vector<double>{double(qRed(straight)), double(qGreen(straight)), double(qBlue(straight)), 128}))
+            << c.name;
+    }
+}
+#endif
+
+TEST_F(ImageExporterTest, MemoryThatCannotBeHadIsEncodingFailedNotAnException) {
+    // Three bytes a pixel: handing it to the encoder needs a four-byte copy
+    // (64 MB: too large for malloc to take from memory it already holds).
+    QImage image(kLargeSide, kLargeSide, QImage::Format_RGB888);
+    image.fill(QColor(10, 20, 30));
+    // Qt converts large images on threads of its own: started here, not under the limit.
+    ASSERT_FALSE(image.convertToFormat(QImage::Format_RGBX8888).isNull());
+    Expected<std::string, ImageExportError> bytes = unexpected(ImageExportError::writeFailed());
+    {
+        test::ScopedMemoryLimit limit(4 << 20);
+        EXPECT_NO_THROW(bytes = ImageExporter::encode(image, ImageFormat::png, 0.9));
+    }
+    ASSERT_FALSE(bytes.hasValue());
+    EXPECT_EQ(bytes.error(), ImageExportError::encodingFailed());
+}

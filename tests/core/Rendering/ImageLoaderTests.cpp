@@ -5,11 +5,15 @@
 
 #include "support/HostileImages.h"
 #include "support/ImageFixtures.h"
+#include "support/MemoryLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QColorSpace>
+
+#include <fstream>
+#include <iterator>
 
 using namespace tavrelo;
 using vips::VImage;
@@ -121,3 +125,72 @@ TEST_F(ImageLoaderTest, TheColourProfileTravelsAsTheImagesColourSpace) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kLargeSide = 4000;
+constexpr std::size_t kLargeImageBytes = std::size_t(kLargeSide) * kLargeSide * 4; // 64 MB as a QImage
+
+/// A grey PNG of a few kilobytes that decodes to 64 MB of RGBX.
+void greyPNG(const std::string& path, int level) {
+    test::solid(kLargeSide, kLargeSide, {double(level)})
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
+        .pngsave(path.c_str());
+}
+
+} // namespace
+
+// Under AddressSanitizer every allocation carries red zones and freed memory
+// stays quarantined, so a bound on how much more memory one step may take would
+// measure the sanitizer's allocator rather than ours; the optimised build runs
+// this test.
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
+    const std::string path = dir.file("large.png");
+    greyPNG(path, 70);
+    ASSERT_TRUE(ImageLoader::loadImage(path)); // warms up libvips' threads
+    Expected<QImage, ImageLoadError> image = unexpected(ImageLoadError::unreadable);
+    {
+        // The image itself and half as much again: no room for a second
+        // full-size copy.
+        test::ScopedMemoryLimit limit(kLargeImageBytes + kLargeImageBytes / 2);
+        image = ImageLoader::loadImage(path);
+    }
+    ASSERT_TRUE(image.hasValue());
+    EXPECT_EQ(image->size(), QSize(kLargeSide, kLargeSide));
+    EXPECT_EQ(image->pixel(3999, 3999), qRgb(70, 70, 70));
+}
+#endif
+
+TEST_F(ImageLoaderTest, PixelsThatCannotBeHadInMemoryAreOutOfMemoryNotUnreadable) {
+    const std::string path = dir.file("large.png");
+    greyPNG(path, 0);
+    ASSERT_TRUE(ImageLoader::loadImage(path));
+    Expected<QImage, ImageLoadError> image = QImage();
+    {
+        test::ScopedMemoryLimit limit(kLargeImageBytes / 4);
+        image = ImageLoader::loadImage(path);
+    }
+    ASSERT_FALSE(image.hasValue());
+    EXPECT_EQ(image.error(), ImageLoadError::outOfMemory);
+}
+
+TEST_F(ImageLoaderTest, ThumbnailsOfEncodedBytesAreBoundedAndLeftAsStored) {
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string big = dir.file("big.png");
+    test::solid(1000, 500, {10, 20, 30}).pngsave(big.c_str());
+    EXPECT_EQ(ImageLoader::thumbnailOfData(bytesOf(big), 96)->size(), QSize(96, 48));
+    const std::string small = dir.file("small.png");
+    test::solid(50, 20, {10, 20, 30}).pngsave(small.c_str());
+    EXPECT_EQ(ImageLoader::thumbnailOfData(bytesOf(small), 96)->size(), QSize(50, 20)) << "never enlarged";
+    // Encoded bytes are shown as encoded: an orientation tag is not applied.
+    EXPECT_EQ(ImageLoader::thumbnailOfData(bytesOf(photo("six.jpg", 6)), 96)->size(), QSize(96, 72));
+
+    const std::string bomb = bytesOf(test::pngDeclaring(dir.file("bomb.png"), 50000, 50000));
+    const std::vector<std::string> refused = {"", "plain text", std::string("P6\n1 1\n255\n\1\2\3"), bomb};
+    for (const auto& bytes : refused)
+        EXPECT_FALSE(ImageLoader::thumbnailOfData(bytes, 96).has_value()) << bytes.substr(0, 12);
+}

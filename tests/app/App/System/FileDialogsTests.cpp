@@ -25,9 +25,7 @@ QFileDialog* shownDialog() {
     return found;
 }
 
-template <class T> struct Outcome {
-    std::optional<T> value;
-};
+template <class T> struct Outcome { std::optional<T> value; };
 
 template <class T> QCoro::Task<void> keep(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
     out->value = co_await task;
@@ -72,7 +70,8 @@ TEST(FileDialogs, TheImageChooserOffersTheLoadersTypesAndGivesTheChosenFiles) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         const QString filter = dialog->nameFilters().join(' ');
-        for (const char* type : {"*.png", "*.jpg", "*.jpeg", "*.webp", "*.heic", "*.heif", "*.avif", "*.tif", "*.tiff", "*.gif"})
+        for (const char* type :
+             {"*.png", "*.jpg", "*.jpeg", "*.webp", "*.heic", "*.heif", "*.avif", "*.tif", "*.tiff", "*.gif"})
             EXPECT_TRUE(filter.contains(QString::fromUtf8(type))) << type;
         dialog->setDirectory(QString::fromStdString(dir.path()));
         if (accept) {

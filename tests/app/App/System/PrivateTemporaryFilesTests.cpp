@@ -1,4 +1,5 @@
 #include "App/System/PrivateTemporaryFiles.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,14 @@ TEST(PrivateTemporaryFiles, FilesAreNewAndPrivateInAPrivateFolder) {
     EXPECT_EQ(modeOf(*folder), 0700u);
     EXPECT_EQ(modeOf(dir.file("Tavrelo")), 0700u);
     EXPECT_EQ(modeOf(dir.file("Tavrelo/Temporary")), 0700u);
+}
+
+TEST(PrivateTemporaryFiles, ByDefaultTheyLiveInTheUsersRuntimeFolder) {
+    test::TempDir runtime;
+    test::ScopedEnvironment xdg("XDG_RUNTIME_DIR", runtime.path());
+    auto file = PrivateTemporaryFiles().createFile("shot-", ".png");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::filesystem::path(*file).parent_path(), runtime.file("Tavrelo/Temporary"));
 }
 
 TEST(PrivateTemporaryFiles, APlantedLinkInsteadOfTheFolderIsRefused) {

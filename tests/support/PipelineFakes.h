@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the capture pipeline's neighbours: an intake whose events the
-// test sends by hand, a history that records upserts (or fails them), and a
-// settings provider that counts its calls and can be held at a gate.
+// test sends by hand and whose starts can be held at a gate, a history that
+// records upserts (or fails them), and a settings provider that counts its
+// calls and can be held at a gate.
 
 #include "Async/AsyncChannel.h"
 #include "CaptureMonitor/CaptureIntake.h"
@@ -16,17 +17,58 @@
 
 namespace tavrelo::test {
 
+/// Holds callers until the test lets them through, one per open().
+class ScriptGate {
+public:
+    ScriptGate() {
+        auto [sender, receiver] = AsyncChannel<int>::make(Buffering::unbounded());
+        sender_.emplace(std::move(sender));
+        receiver_ = std::make_shared<AsyncChannel<int>::Receiver>(std::move(receiver));
+    }
+    /// What a held caller awaits (next()); shared, so it outlives the gate's owner.
+    std::shared_ptr<AsyncChannel<int>::Receiver> receiver() const { return receiver_; }
+    void open() { sender_->send(1); }
+
+private:
+    std::optional<AsyncChannel<int>::Sender> sender_;
+    std::shared_ptr<AsyncChannel<int>::Receiver> receiver_;
+};
+
 class ScriptedIntake final : public CaptureIntake {
 public:
+    /// Records the start; while gated, waits for open() before it answers
+    /// (refusing when refuseStart is set by then).
     QCoro::Task<Expected<Events, DirectoryScanError>> start(std::string folder,
                                                             std::optional<Date> catchUpSince) override {
+        bool gated = false;
+        {
+            std::lock_guard lock(mutex_);
+            starts_.push_back({folder, catchUpSince});
+            gated = gated_;
+        }
+        if (gated) {
+            const std::shared_ptr<AsyncChannel<int>::Receiver> gate = gate_.receiver();
+            const std::optional<int> opened = co_await gate->next();
+            (void)opened;
+        }
         std::lock_guard lock(mutex_);
-        starts_.push_back({folder, catchUpSince});
         if (current_) std::exchange(current_, std::nullopt)->finish();
         if (refuseStart) co_return unexpected(*refuseStart);
         auto [sender, receiver] = AsyncChannel<IntakeEvent>::make(Buffering::unbounded());
         current_ = std::move(sender);
         co_return std::move(receiver);
+    }
+    /// From now on each start waits at the gate.
+    void gate() {
+        std::lock_guard lock(mutex_);
+        gated_ = true;
+    }
+    /// Lets one waiting (or the next) start through.
+    void open() { gate_.open(); }
+    /// Sets refuseStart while a start may be waiting at the gate on another thread.
+    void refuse(std::optional<DirectoryScanError> error) {
+        std::lock_guard lock(mutex_);
+        refuseStart = error;
     }
     QCoro::Task<void> stop() override {
         std::lock_guard lock(mutex_);
@@ -68,6 +110,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    bool gated_ = false;
+    ScriptGate gate_;
     std::optional<AsyncChannel<IntakeEvent>::Sender> current_;
     std::vector<Start> starts_;
     int stops_ = 0;
@@ -109,14 +153,8 @@ private:
 /// each call first waits for a value sent through open().
 class ScriptedSettings {
 public:
-    ScriptedSettings() {
-        auto [sender, receiver] = AsyncChannel<int>::make(Buffering::unbounded());
-        gateSender_.emplace(std::move(sender));
-        gate_ = std::make_shared<AsyncChannel<int>::Receiver>(std::move(receiver));
-    }
-
     CapturePipeline::SettingsProvider provider() {
-        return [state = state_, gate = gate_]() -> QCoro::Task<CaptureRoutingSettings> {
+        return [state = state_, gate = gate_.receiver()]() -> QCoro::Task<CaptureRoutingSettings> {
             ++state->calls;
             if (state->gated) co_await gate->next();
             CaptureRoutingSettings answer;
@@ -134,7 +172,7 @@ public:
         state_->settings = std::move(settings);
     }
     void gate() { state_->gated = true; }
-    void open() { gateSender_->send(1); }
+    void open() { gate_.open(); }
     int calls() const { return state_->calls; }
 
 private:
@@ -145,8 +183,7 @@ private:
         std::atomic<bool> gated{false};
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
-    std::optional<AsyncChannel<int>::Sender> gateSender_;
-    std::shared_ptr<AsyncChannel<int>::Receiver> gate_;
+    ScriptGate gate_;
 };
 
 } // namespace tavrelo::test

@@ -1,0 +1,184 @@
+// The screenshot settings (backup once, refresh after each change) and the
+// choice of the watched and destination folders.
+//
+// Here the screenshot settings are Tavrelo's own store: writing them can fail
+// (a read-only or full home folder). A failed write is logged, its description
+// kept for the Screenshots page, and the observed copies are read back from
+// what is stored, so the views never show a value that was not kept.
+
+#include "Capture/CaptureController.h"
+
+#include "App/System/FileDialogs.h"
+#include "App/System/FileManager.h"
+#include "Foundation/Paths.h"
+#include "Logging/Log.h"
+#include "Persistence/FileReferences.h"
+#include "UI/Wording.h"
+
+#include <filesystem>
+
+namespace tavrelo::app {
+
+void CaptureController::setSystemLocation(ScreenshotLocation location) {
+    if (location == systemLocation_) return;
+    systemLocation_ = std::move(location);
+    Q_EMIT systemLocationChanged();
+}
+
+void CaptureController::refreshSystemState() {
+    setSystemLocation(resolver_.resolve());
+    const bool shows = systemSettings_.showsFloatingThumbnail();
+    if (shows == showsFloatingThumbnail_) return;
+    showsFloatingThumbnail_ = shows;
+    Q_EMIT showsFloatingThumbnailChanged();
+}
+
+void CaptureController::setLastSettingsWriteError(std::optional<std::string> error) {
+    if (error == lastSettingsWriteError_) return;
+    lastSettingsWriteError_ = std::move(error);
+    Q_EMIT lastSettingsWriteErrorChanged();
+}
+
+void CaptureController::settingsWritten(const Expected<void, DefaultsWriteError>& result, const char* what) {
+    if (result) {
+        setLastSettingsWriteError(std::nullopt);
+    } else {
+        const std::string description = result.error().message();
+        qCCritical(Log::app(), "Could not %s: %s", what, description.c_str());
+        setLastSettingsWriteError(description);
+    }
+    refreshSystemState();
+}
+
+bool CaptureController::rememberSystemSettings() {
+    if (!preferences_.preferences().systemScreenshotBackup) {
+        const ScreenshotSettingsBackup backup = systemSettings_.backup();
+        preferences_.update([&](AppPreferences& p) { p.systemScreenshotBackup = backup; });
+    } else if (preferences_.lastSaveError()) {
+        // The record holds a backup whose save failed earlier: store it before any change.
+        preferences_.persist();
+    }
+    if (const std::optional<std::string> error = preferences_.lastSaveError()) {
+        // Its only copy would be gone at the next launch: change nothing.
+        qCCritical(Log::app(), "Screenshot settings left unchanged, their backup was not stored: %s", error->c_str());
+        setLastSettingsWriteError(*error);
+        refreshSystemState();
+        return false;
+    }
+    return true;
+}
+
+bool CaptureController::systemSavesToWatchedFolder() const {
+    if (!systemLocation_.target.createsFile()) return false;
+    const auto& source = preferences_.preferences().sourceFolder;
+    if (!source) return false;
+    return paths::resolvingSymlinks(paths::standardizedPath(systemLocation_.folder)) ==
+           paths::resolvingSymlinks(paths::standardizedPath(source->url()));
+}
+
+std::string CaptureController::dedicatedFolder() const {
+    return folderAdvisor_.suggestedFolder(Wording::text("Screenshots").toStdString());
+}
+
+std::string CaptureController::recommendedFolder() const {
+    if (folderAdvisor_.isGeneric(systemLocation_.folder)) return dedicatedFolder();
+    return paths::standardizedPath(systemLocation_.folder);
+}
+
+void CaptureController::setShowsFloatingThumbnail(bool shows) {
+    if (!rememberSystemSettings()) return;
+    const auto written = systemSettings_.setShowsFloatingThumbnail(shows);
+    services_.applier.applyChangedSettings();
+    settingsWritten(written, "change the floating thumbnail setting");
+    if (written) qCInfo(Log::app(), "Floating thumbnail set to %d by the user", shows ? 1 : 0);
+}
+
+Expected<void, std::error_code> CaptureController::adoptFolder(const std::string& folder,
+                                                               bool configureScreenshotSettings, bool instantEditor) {
+    if (configureScreenshotSettings) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return unexpected(error);
+    }
+    setupConfirmed_ = true;
+    storeFolderPreference(&AppPreferences::sourceFolder, folder);
+    if (configureScreenshotSettings) {
+        const std::vector<SystemSettingChange> rows = systemSettings_.plannedChanges(folder, instantEditor);
+        const bool changes = std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.isChange; });
+        if (changes && rememberSystemSettings()) {
+            const auto applied = systemSettings_.apply(folder, instantEditor);
+            settingsWritten(applied ? Expected<void, DefaultsWriteError>()
+                                    : Expected<void, DefaultsWriteError>(unexpected(applied.error())),
+                            "configure the screenshot settings");
+        }
+        services_.applier.applyChangedSettings();
+        qCInfo(Log::app(), "Screenshot settings configured by the user");
+    }
+    refreshSystemState();
+    return {};
+}
+
+void CaptureController::restoreSystemSettings() {
+    const std::optional<ScreenshotSettingsBackup> backup = preferences_.preferences().systemScreenshotBackup;
+    if (!backup) return;
+    const auto restored = systemSettings_.restore(*backup);
+    services_.applier.applyChangedSettings();
+    if (restored) {
+        // Dropped only now: a failed restore keeps it for another try.
+        preferences_.update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
+        qCInfo(Log::app(), "Screenshot settings restored by the user");
+    }
+    settingsWritten(restored, "restore the screenshot settings");
+}
+
+void CaptureController::saveSystemScreenshotsToWatchedFolder() {
+    const auto source = preferences_.preferences().sourceFolder;
+    if (!source) return;
+    if (!rememberSystemSettings()) return;
+    const auto saved = systemSettings_.saveScreenshots(source->url());
+    services_.applier.applyChangedSettings();
+    settingsWritten(saved, "set the screenshot location");
+    if (saved) qCInfo(Log::app(), "Screenshot location set to the watched folder by the user");
+}
+
+void CaptureController::useSystemFolder() {
+    refreshSystemState();
+    storeFolderPreference(&AppPreferences::sourceFolder, systemLocation_.folder);
+}
+
+void CaptureController::storeFolderPreference(std::optional<StoredFileReference> AppPreferences::*field,
+                                              const std::string& folder) {
+    const StoredFileReference reference = FileReferences::make(folder, *services_.bookmarks);
+    preferences_.update([&](AppPreferences& p) { p.*field = reference; });
+}
+
+QCoro::Task<void> CaptureController::chooseSourceFolder() {
+    const auto& stored = preferences_.preferences().sourceFolder;
+    return chooseFolder(QPointer(this), &AppPreferences::sourceFolder,
+                        Wording::text("Choose the folder where macOS saves your screenshots."),
+                        stored ? stored->url() : systemLocation_.folder);
+}
+
+QCoro::Task<void> CaptureController::chooseDestinationFolder() {
+    const auto& stored = preferences_.preferences().destinationFolder;
+    return chooseFolder(QPointer(this), &AppPreferences::destinationFolder,
+                        Wording::text("Choose the folder where Tavrelo copies or moves new screenshots."),
+                        stored ? std::optional(stored->url()) : std::nullopt);
+}
+
+QCoro::Task<void> CaptureController::chooseFolder(QPointer<CaptureController> self,
+                                                  std::optional<StoredFileReference> AppPreferences::*field,
+                                                  QString message, std::optional<std::string> start) {
+    if (!self) co_return;
+    FileDialogs& dialogs = self->services_.dialogs;
+    const std::optional<std::string> chosen = co_await dialogs.chooseFolder(message, start, nullptr);
+    if (!chosen || !self) co_return;
+    self->storeFolderPreference(field, *chosen);
+}
+
+void CaptureController::openFilesAndFoldersPrivacySettings() {
+    const auto& source = preferences_.preferences().sourceFolder;
+    services_.fileManager.reveal(QString::fromStdString(source ? source->url() : systemLocation_.folder));
+}
+
+} // namespace tavrelo::app

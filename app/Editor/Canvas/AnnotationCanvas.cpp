@@ -1,0 +1,110 @@
+#include "Editor/Canvas/AnnotationCanvas.h"
+
+#include "Editor/Canvas/AnnotationCanvasView.h"
+#include "Editor/Canvas/LiveTextLayer.h"
+#include "Editor/Canvas/ZoomMath.h"
+
+#include <QVBoxLayout>
+
+namespace tavrelo::app {
+
+AnnotationCanvas::AnnotationCanvas(EditorModel& model, CanvasActions actions, QWidget* parent)
+    : QWidget(parent), model_(&model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new AnnotationCanvasView(this);
+    layout->addWidget(view_);
+    interaction_ = new CanvasInteraction(model, std::move(actions), this);
+    view_->setInteraction(interaction_);
+    setFocusProxy(view_);
+
+    for (auto signal : {&EditorModel::selectedIDChanged, &EditorModel::selectedAnnotationIDChanged,
+                        &EditorModel::toolChanged, &EditorModel::zoomRequestChanged})
+        connect(&model, signal, this, &AnnotationCanvas::refresh);
+    for (auto signal : {&EditorModel::sessionChanged, &EditorModel::imageChanged, &EditorModel::loadStateChanged})
+        connect(&model, signal, this, &AnnotationCanvas::refresh);
+    connect(view_, &AnnotationCanvasView::liveZoomEnded, this,
+            [this](double m) { interaction_->actions().reportZoom(m); });
+    connect(view_, &AnnotationCanvasView::layoutChanged, this, [this] {
+        if (fitPending_) QMetaObject::invokeMethod(this, &AnnotationCanvas::retryFit, Qt::QueuedConnection);
+    });
+    refresh();
+}
+
+AnnotationCanvas::~AnnotationCanvas() {
+    if (LiveTextLayer* layer = view_->layer()) layer->tearDown();
+}
+
+void AnnotationCanvas::setLayer(LiveTextLayer* layer) {
+    view_->setLayer(layer);
+}
+
+void AnnotationCanvas::refresh() {
+    if (!model_) return;
+    const QImage image = model_->currentImage();
+    const bool tabChanged = model_->selectedID() != shownTab_;
+    const bool imageChanged = image.cacheKey() != view_->image().cacheKey();
+    // A drag belongs to the tab and image it started on.
+    if ((tabChanged || imageChanged) && interaction_->isDragging()) interaction_->abandonDrag();
+    shownTab_ = model_->selectedID();
+    if (imageChanged) view_->setImage(image);
+    const AnnotationSession* session = model_->currentSession();
+    view_->setDocument(session ? std::optional(session->document()) : std::nullopt);
+    view_->setSelectedAnnotationID(model_->selectedAnnotationID());
+    if (view_->tool() != model_->tool()) {
+        view_->setTool(model_->tool());
+        if (LiveTextLayer* layer = view_->layer()) layer->schedule(true);
+    }
+
+    if (image.isNull()) return;
+    const EditorModel::ZoomRequest request = model_->zoomRequest();
+    EditorModel::ZoomKind kind = EditorModel::ZoomKind::fit;
+    if (lastImage_ == image.cacheKey()) {
+        if (request.serial == lastZoomSerial_) return;
+        kind = request.kind;
+    }
+    lastImage_ = image.cacheKey();
+    lastZoomSerial_ = request.serial;
+    // After the refresh, when the layout of this pass has happened.
+    QMetaObject::invokeMethod(
+        this, [this, kind] { applyZoom(kind); }, Qt::QueuedConnection);
+}
+
+void AnnotationCanvas::reset() {
+    lastZoomSerial_ = -1;
+    lastImage_.reset();
+    fitPending_ = false;
+    interaction_->abandonDrag();
+    if (LiveTextLayer* layer = view_->layer()) layer->tearDown();
+}
+
+void AnnotationCanvas::applyZoom(EditorModel::ZoomKind kind) {
+    // A new request replaces a fit still waiting for layout.
+    fitPending_ = false;
+    const double m = view_->magnification();
+    switch (kind) {
+    case EditorModel::ZoomKind::actualSize: view_->setMagnification(1); break;
+    case EditorModel::ZoomKind::zoomIn: view_->setMagnification(ZoomMath::zoomedIn(m)); break;
+    case EditorModel::ZoomKind::zoomOut: view_->setMagnification(ZoomMath::zoomedOut(m)); break;
+    case EditorModel::ZoomKind::fit: fitPending_ = !fitNow(); break;
+    }
+    interaction_->actions().reportZoom(view_->magnification());
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+bool AnnotationCanvas::fitNow() {
+    const QSize area = view_->fitArea();
+    const QImage& image = view_->image();
+    const std::optional<double> scale = ZoomMath::fitScale(area.width(), area.height(), image.width(), image.height());
+    if (!scale) return false;
+    view_->setMagnification(*scale);
+    return true;
+}
+
+void AnnotationCanvas::retryFit() {
+    if (!fitPending_ || !fitNow()) return;
+    fitPending_ = false;
+    interaction_->actions().reportZoom(view_->magnification());
+}
+
+} // namespace tavrelo::app

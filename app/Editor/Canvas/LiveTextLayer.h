@@ -1,0 +1,41 @@
+#pragma once
+// The seam through which selectable text over the image plugs into the
+// canvas. The canvas owns no layer until one is installed; without a layer,
+// or with one that is not supported, the recognise-text tool drags out a
+// region instead.
+//
+// Points are in image pixels; the layer paints through the canvas's own
+// transform (image pixels to the viewport), after every other overlay.
+
+#include "Models/Geometry.h"
+
+#include <QString>
+
+class QPainter;
+
+namespace tavrelo::app {
+
+class LiveTextLayer {
+public:
+    virtual ~LiveTextLayer() = default;
+
+    /// Whether text selection over the image works here at all.
+    virtual bool supported() const = 0;
+    /// The image or document changed (false: after the usual pause), or the
+    /// tool did (true: at once).
+    virtual void schedule(bool immediately) = 0;
+    /// A press with the recognise-text tool; true when the layer takes it, and
+    /// with it the moves and the release that follow.
+    virtual bool pointerPress(Point p, int clickCount) = 0;
+    virtual void pointerMove(Point p) = 0;
+    virtual void pointerRelease() = 0;
+    /// Drops the text selection.
+    virtual void resetSelection() = 0;
+    /// The selected text, empty without a selection.
+    virtual QString selectedText() const = 0;
+    /// Stops any analysis and forgets its results.
+    virtual void tearDown() = 0;
+    virtual void paint(QPainter& painter, double magnification) = 0;
+};
+
+} // namespace tavrelo::app
