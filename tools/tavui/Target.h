@@ -31,6 +31,9 @@ struct Target {
     std::function<std::unique_ptr<QWidget>(const ShotContext&)> build;
     /// Runs after the widget is shown and laid out (synthetic hover and the like).
     std::function<void(QWidget&)> prepare;
+    /// What is grabbed (offscreen): the built widget unless this names
+    /// another, such as a dialog the widget opened.
+    std::function<QWidget*(QWidget&)> subject;
 };
 
 std::map<std::string, Target>& registry();

@@ -10,6 +10,7 @@
 // a compositor). Settings live in memory, the font is DejaVu Sans and
 // animations are off, so two runs give the same picture. Every shot is also
 // checked for texts that name the Mac.
+#include "EditorFixture.h"
 #include "Target.h"
 
 #include "Platform/MemoryDefaultsDomain.h"
@@ -47,7 +48,8 @@ int usage(const char* message) {
     std::fprintf(stderr,
                  "usage: tavui list\n"
                  "       tavui shot <target> [--appearance light|dark] [--fixture DIR] [--size WxH] [--screen] "
-                 "--out FILE\n");
+                 "--out FILE\n"
+                 "       tavui fixture editor-3tabs --out DIR\n");
     return 2;
 }
 
@@ -121,11 +123,15 @@ int shot(const ShotArgs& args) {
     if (found->second.prepare) found->second.prepare(*widget);
     settle(args.screen ? 500 : 0);
 
-    const QStringList macTexts = tavrelo::test::visibleTextsNamingTheMac(widget.get());
+    QStringList macTexts = tavrelo::test::visibleTextsNamingTheMac(widget.get());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != widget.get() && window->isVisible())
+            macTexts += tavrelo::test::visibleTextsNamingTheMac(window);
     for (const QString& text : macTexts) std::fprintf(stderr, "tavui: text names the Mac: %s\n", qPrintable(text));
 
+    QWidget* subject = found->second.subject ? found->second.subject(*widget) : widget.get();
     const QImage image = args.screen ? QApplication::primaryScreen()->grabWindow(0).toImage()
-                                     : widget->grab().toImage();
+                                     : subject->grab().toImage();
     if (!image.save(QString::fromStdString(args.out), "PNG")) {
         std::fprintf(stderr, "tavui: could not write %s\n", args.out.c_str());
         return 1;
@@ -151,6 +157,16 @@ int main(int argc, char** argv) {
         const auto parsed = parseShot(std::vector<std::string>(args.begin() + 1, args.end()));
         if (!parsed) return usage("bad shot arguments");
         return shot(*parsed);
+    }
+    if (args[0] == "fixture") {
+        if (args.size() != 4 || args[1] != "editor-3tabs" || args[2] != "--out") return usage("bad fixture arguments");
+        const auto fixture = tavui::EditorFixture::write(QString::fromStdString(args[3]));
+        if (!fixture) {
+            std::fprintf(stderr, "tavui: could not write the fixture into %s\n", args[3].c_str());
+            return 1;
+        }
+        std::printf("wrote %s\n", qPrintable(fixture->directory));
+        return 0;
     }
     return usage("unknown command");
 }

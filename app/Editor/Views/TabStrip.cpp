@@ -304,12 +304,13 @@ TabStrip::TabStrip(EditorModel& model, QWidget* parent) : QScrollArea(parent), m
         return id ? chip(*id) : nullptr;
     };
     row_ = row;
-    row_->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(2, 6, 2, 6);
     layout->setSpacing(4);
     layout->addStretch(1);
     setWidget(row_);
+    // The bar shows through: setWidget() turned the row's own fill on.
+    row_->setAutoFillBackground(false);
     scroll_ = new QPropertyAnimation(horizontalScrollBar(), "value", this);
     scroll_->setEasingCurve(QEasingCurve::OutCubic);
     connect(&model_, &EditorModel::tabsChanged, this, &TabStrip::refresh);
