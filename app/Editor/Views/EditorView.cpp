@@ -5,7 +5,9 @@
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/TextEntryDialog.h"
+#include "Editor/Views/StyleBar.h"
 #include "Editor/Views/ToolRail.h"
+#include "Editor/Views/ZoomControl.h"
 #include "UI/Kit/Animations.h"
 #include "UI/Kit/EmptyState.h"
 #include "UI/Kit/FloatingPanelFrame.h"
@@ -91,6 +93,8 @@ BottomBarPlacement placeBottomBar(QSize area, QSize styleBar, QSize zoomPill) {
     return out;
 }
 
+std::array<QWidget*, 3> EditorView::floatingPanels() const { return {rail_, styleBar_, zoomPill_}; }
+
 QSize EditorView::panelSize(const QWidget* panel) {
     if (!panel) return {};
     const QMargins m = shadowOf(panel);
@@ -173,6 +177,8 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
     stack_->addWidget(unavailable_);
 
     rail_ = new ToolRail(model_, content_);
+    styleBar_ = new StyleBar(model_, content_);
+    zoomPill_ = new ZoomControl(model_, content_);
 
     textEntry_ = new TextEntryDialog(this);
     connect(textEntry_, &QDialog::accepted, this, [this] {
@@ -222,25 +228,6 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
 }
 
 EditorView::~EditorView() = default;
-
-void EditorView::setFloating(QWidget* panel, QWidget* replaced) {
-    delete replaced;
-    if (!panel) return;
-    panel->setParent(content_);
-    panel->setVisible(panelsShown_);
-    panel->raise();
-    placePanels();
-}
-
-void EditorView::setStyleBar(QWidget* styleBar) {
-    QWidget* old = std::exchange(styleBar_, styleBar);
-    setFloating(styleBar, old);
-}
-
-void EditorView::setZoomPill(QWidget* zoomPill) {
-    QWidget* old = std::exchange(zoomPill_, zoomPill);
-    setFloating(zoomPill, old);
-}
 
 void EditorView::setNotice(QWidget* notice) {
     delete std::exchange(notice_, notice);
@@ -296,8 +283,7 @@ void EditorView::refresh() {
 
     panelsShown_ = model_.tabs().size() > 0 && model_.currentLoadState() == ImageLoadState::loaded &&
                    model_.currentSession() != nullptr;
-    for (QWidget* panel : {static_cast<QWidget*>(rail_), styleBar_, zoomPill_})
-        if (panel) panel->setVisible(panelsShown_);
+    for (QWidget* panel : floatingPanels()) panel->setVisible(panelsShown_);
     placePanels();
 }
 
@@ -306,13 +292,12 @@ void EditorView::placePanels() {
     const QSize railSize = panelSize(rail_);
     placePanel(rail_, QRect(QPoint(panelPadding, (area.height() - railSize.height()) / 2), railSize));
     const QSize styleSize = panelSize(styleBar_);
-    const QSize pillSize = zoomPill_ ? panelSize(zoomPill_) : QSize(zoomPillWidth, 36);
+    const QSize pillSize = panelSize(zoomPill_);
     const BottomBarPlacement placement = placeBottomBar(area, styleSize, pillSize);
     arrangement_ = placement.arrangement;
     placePanel(styleBar_, placement.styleBar);
     placePanel(zoomPill_, placement.zoomPill);
-    for (QWidget* panel : {static_cast<QWidget*>(rail_), styleBar_, zoomPill_})
-        if (panel) panel->raise();
+    for (QWidget* panel : floatingPanels()) panel->raise();
     placeNotice();
 }
 

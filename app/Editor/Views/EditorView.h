@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -30,9 +31,11 @@ class AnnotationCanvas;
 class EditorModel;
 class EditorTopBar;
 class EmptyState;
+class StyleBar;
 class TextEntryDialog;
 class ToolRail;
 class UpdateController;
+class ZoomControl;
 
 enum class EditorContentState { empty, loading, canvas, unavailable };
 
@@ -56,7 +59,6 @@ class EditorView : public QWidget {
 public:
     /// The notice slides and fades this long, easing out.
     static constexpr std::chrono::milliseconds noticeAnimation{200};
-    static constexpr int zoomPillWidth = 236;
     static constexpr int panelPadding = 16;
 
     EditorView(EditorModel& model, UpdateController& updates, Appearance& appearance, AppAppearance initialAppearance,
@@ -83,14 +85,12 @@ public:
     int arrangement() const { return arrangement_; }
     bool isConfirmingDiscard() const { return confirmDiscard_; }
 
-    /// The floating panels of the bottom bar and the notice, and the update
-    /// banner: each placed by this view, owned by it once set.
-    void setStyleBar(QWidget* styleBar);
-    void setZoomPill(QWidget* zoomPill);
+    StyleBar* styleBar() const { return styleBar_; }
+    ZoomControl* zoomPill() const { return zoomPill_; }
+    /// The sensitive-data notice and the update banner: placed by this view,
+    /// owned by it once set.
     void setNotice(QWidget* notice);
     void setUpdateBanner(QWidget* banner);
-    QWidget* styleBar() const { return styleBar_; }
-    QWidget* zoomPill() const { return zoomPill_; }
     QWidget* notice() const { return notice_; }
 
     /// The ideal width and height of a floating panel without its shadow margins.
@@ -111,7 +111,8 @@ private:
     void refreshError();
     void refreshNotice();
     void confirmDiscard();
-    void setFloating(QWidget* panel, QWidget* replaced);
+    /// The rail and the bottom bar's panels.
+    std::array<QWidget*, 3> floatingPanels() const;
 
     EditorModel& model_;
     UpdateController& updates_;
@@ -126,8 +127,8 @@ private:
     EmptyState* unavailable_ = nullptr;
     QLabel* unavailablePath_ = nullptr;
     ToolRail* rail_ = nullptr;
-    QWidget* styleBar_ = nullptr;
-    QWidget* zoomPill_ = nullptr;
+    StyleBar* styleBar_ = nullptr;
+    ZoomControl* zoomPill_ = nullptr;
     QWidget* notice_ = nullptr;
     QVariantAnimation* noticeSlide_ = nullptr;
     bool noticeShown_ = false;

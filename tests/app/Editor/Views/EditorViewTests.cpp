@@ -2,8 +2,10 @@
 
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/StyleBar.h"
 #include "Editor/Views/TextEntryDialog.h"
 #include "Editor/Views/ToolRail.h"
+#include "Editor/Views/ZoomControl.h"
 #include "UI/Kit/EmptyState.h"
 #include "UI/Kit/PillButton.h"
 #include "ViewsHarness.h"
@@ -81,6 +83,8 @@ TEST(EditorView, ContentStateFollowsTheModelAndPanelsShowOnlyWithASession) {
     EXPECT_TRUE(f.view->canvas()->isVisible());
     EXPECT_TRUE(f.view->panelsShown());
     EXPECT_TRUE(f.view->toolRail()->isVisible());
+    EXPECT_TRUE(f.view->styleBar()->isVisible());
+    EXPECT_TRUE(f.view->zoomPill()->isVisible());
     f.expectNoMacTexts("canvas");
 
     // A tab whose file is gone.
@@ -91,6 +95,8 @@ TEST(EditorView, ContentStateFollowsTheModelAndPanelsShowOnlyWithASession) {
     settle();
     EXPECT_EQ(f.view->contentState(), EditorContentState::unavailable);
     EXPECT_FALSE(f.view->toolRail()->isVisible());
+    EXPECT_FALSE(f.view->styleBar()->isVisible());
+    EXPECT_FALSE(f.view->zoomPill()->isVisible());
     EXPECT_EQ(f.view->unavailableState()->titleLabel()->text(), QStringLiteral("Not available"));
     EXPECT_EQ(f.view->unavailablePath()->text(), QString::fromStdString(f.dir.file("gone.png")));
     EXPECT_EQ(f.view->unavailableState()->descriptionLabel()->text(),
@@ -121,12 +127,12 @@ TEST(EditorView, BottomBarTakesTheArrangementOfTheWindowWidth) {
     for (const Case c : {Case{980, 3}, Case{1100, 2}, Case{1400, 1}}) {
         ViewFixture f(QSize(c.width, 711));
         f.loadedCapture(100);
-        auto* styleBar = new test::PanelStandIn(QSize(653, 44));
-        auto* zoomPill = new test::PanelStandIn(QSize(236, 36));
-        f.view->setStyleBar(styleBar);
-        f.view->setZoomPill(zoomPill);
+        QWidget* styleBar = f.view->styleBar();
+        QWidget* zoomPill = f.view->zoomPill();
         settle();
+        // The style bar's ideal panel width decides; it is 653 by its parts.
         ASSERT_EQ(EditorView::panelSize(styleBar).width(), 653);
+        ASSERT_EQ(EditorView::panelSize(zoomPill), QSize(236, 36));
         EXPECT_EQ(f.view->arrangement(), c.arrangement) << c.width;
         const QWidget* area = f.view->contentArea();
         const QRect style = styleBar->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
@@ -148,6 +154,7 @@ TEST(EditorView, BottomBarTakesTheArrangementOfTheWindowWidth) {
         }
         EXPECT_EQ(style.bottom() + 1, area->height() - 16);
         EXPECT_TRUE(styleBar->isVisible());
+        EXPECT_TRUE(zoomPill->isVisible());
         // The rail: 16 from the left, centred vertically.
         const QRect rail = f.view->toolRail()->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
         EXPECT_EQ(rail.left(), 16);

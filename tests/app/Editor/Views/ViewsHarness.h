@@ -8,7 +8,6 @@
 #include "App/Updates/UpdateController.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "UI/Appearance.h"
-#include "UI/Kit/FloatingPanelFrame.h"
 #include "support/FakeUpdateBackend.h"
 
 #include <QAbstractButton>
@@ -32,16 +31,6 @@ struct ViewsHarness : EditorHarness {
     }
     /// Makes an update ready to install.
     void updateReady(const QString& version) { updater->reports.downloaded(version, [] {}); }
-};
-
-/// A panel with a given ideal panel size, standing where a floating panel goes.
-class PanelStandIn : public app::FloatingPanelFrame {
-public:
-    explicit PanelStandIn(QSize panel) : panel_(panel) {}
-    QSize sizeHint() const override { return panel_.grownBy(shadowMargins()); }
-
-private:
-    QSize panel_;
 };
 
 inline void click(QWidget* widget) {
