@@ -14,7 +14,15 @@
 #include "Editor/Views/TextEntryDialog.h"
 #include "Editor/Views/ToolRail.h"
 
+#include "Editor/Canvas/AnnotationCanvas.h"
+#include "Editor/Canvas/AnnotationCanvasView.h"
+#include "Foundation/Paths.h"
+#include "UI/Kit/IconButton.h"
+
 #include "app/Editor/EditorModelHarness.h"
+
+#include <QApplication>
+#include <QJsonArray>
 
 #include <QAction>
 #include <QEnterEvent>
@@ -78,10 +86,57 @@ std::unique_ptr<EditorWorld> makeWorld(const tavui::ShotContext& context, Editor
 
 FixtureWindow& windowOf(QWidget& widget) { return static_cast<FixtureWindow&>(widget); }
 
+const QSize defaultSize = EditorWindow::defaultSize;
+
+QJsonArray point(const QPoint& p) { return {p.x(), p.y()}; }
+
+QJsonArray centreOnScreen(const QWidget* w) { return point(w->mapToGlobal(w->rect().center())); }
+
+const char* stateName(EditorContentState state) {
+    switch (state) {
+    case EditorContentState::empty:
+        return "empty";
+    case EditorContentState::loading:
+        return "loading";
+    case EditorContentState::canvas:
+        return "canvas";
+    case EditorContentState::unavailable:
+        return "unavailable";
+    }
+    return "?";
+}
+
+/// The tabs, the content state, the bottom bar and the zoom of a window.
+QJsonObject describeWindow(EditorModel& model, EditorView& view) {
+    QJsonArray tabs;
+    for (const EditorTab& tab : model.tabs()) {
+        const std::string name = paths::splitExtension(paths::lastComponent(tab.record.original().path())).first;
+        tabs.append(QJsonObject{{"name", QString::fromStdString(name)},
+                                {"selected", model.selectedID() == tab.id()},
+                                {"modified", model.hasUnexportedChanges(tab.id())}});
+    }
+    const QImage image = model.currentImage();
+    const AnnotationCanvas* canvas = view.canvas();
+    return {{"tabs", tabs},
+            {"state", stateName(view.contentState())},
+            {"panels", view.panelsShown()},
+            {"arrangement", view.arrangement()},
+            {"zoomPercent", qint64(model.zoomPercent())},
+            {"magnification", canvas->view().magnification()},
+            {"image", QJsonArray{image.width(), image.height()}},
+            {"contentArea", QJsonArray{view.contentArea()->width(), view.contentArea()->height()}},
+            {"canvas", centreOnScreen(canvas)},
+            {"topBarLeft", point(view.topBar()->mapToGlobal(QPoint(2, view.topBar()->height() / 2)))}};
+}
+
 /// The editor window over a world, loaded, then set up further.
 tavui::Target windowTarget(QString description, QSize size, std::function<void(EditorWorld&)> setUp = {},
                            EditorWorld::Options options = {}, std::function<void(QWidget&)> prepare = {},
                            std::function<QWidget*(QWidget&)> subject = {}) {
+    auto describe = [](QWidget& widget) {
+        FixtureWindow& window = windowOf(widget);
+        return describeWindow(window.editorWorld().model(), window.view());
+    };
     return {std::move(description),
             [size, setUp, options](const tavui::ShotContext& context) -> std::unique_ptr<QWidget> {
                 auto world = makeWorld(context, options);
@@ -91,14 +146,44 @@ tavui::Target windowTarget(QString description, QSize size, std::function<void(E
                     world->load();
                 return std::make_unique<FixtureWindow>(std::move(world), size);
             },
-            std::move(prepare), std::move(subject)};
+            std::move(prepare), std::move(subject), describe};
 }
-
-const QSize defaultSize = EditorWindow::defaultSize;
 
 const tavui::Register window("editor.window",
                              windowTarget(QStringLiteral("three tabs, the second selected and modified, at fit"),
                                           defaultSize));
+
+/// The real window, made and shown by its controller, for scripts that drive
+/// it with the pointer: prints where its controls are, then runs until the
+/// window closes, writing every draft before it quits.
+int showWindow(const tavui::ShotContext& context) {
+    EditorWorld world(context.fixtureDir, context.scheme, threeTabs());
+    EditorModel& model = world.model();
+    EditorWindowController controller(model, world.defaults(), world.appearance(), world.updates(), [] {});
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&model] { model.flushAllDraftsImmediately(); });
+    controller.show(world.fixture() ? std::optional(world.fixture()->selected) : std::nullopt);
+    EditorWindow& window = *controller.window();
+    test::runUntil([&] {
+        return model.currentSession() && window.view().contentState() == EditorContentState::canvas &&
+               !window.view().canvas()->fitPending() && window.isVisible();
+    });
+    test::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EditorView& view = window.view();
+    QJsonObject rail;
+    for (const EditorToolInfo& info : editorTools)
+        rail.insert(QString::fromLatin1(info.rawValue.data(), qsizetype(info.rawValue.size())),
+                    centreOnScreen(view.toolRail()->button(info.tool)));
+    QJsonObject ready = describeWindow(model, view);
+    ready.insert("ready", true);
+    ready.insert("window", qint64(window.winId()));
+    ready.insert("rail", rail);
+    ready.insert("drag", view.topBar()->dragOutButton() ? QJsonValue(centreOnScreen(view.topBar()->dragOutButton()))
+                                                       : QJsonValue());
+    tavui::printJsonLine(ready);
+    return QApplication::exec();
+}
+
+const tavui::RegisterLive liveWindow("editor.window", showWindow);
 
 const tavui::Register empty("editor.empty",
                             windowTarget(QStringLiteral("no tabs: the empty state with Capture"), defaultSize,
