@@ -22,7 +22,7 @@
 #include "Editor/Views/ToolRail.h"
 #include "Editor/Views/ZoomControl.h"
 #include "Editor/Views/EditorWindowController.h"
-#include "Platform/LinuxBookmarkProvider.h"
+#include "Composition/CoreServices.h"
 #include "UI/Appearance.h"
 
 #include <QMouseEvent>
@@ -79,7 +79,7 @@ struct World {
 
     explicit World(std::optional<AnnotationDocument> draft = std::nullopt) {
         if (draft) (void)drafts->saveImmediately(AnnotationDraft{*draft, std::nullopt}, captures().records[0].id());
-        auto bookmarks = std::make_shared<LinuxBookmarkProvider>();
+        const std::shared_ptr<const BookmarkProvider> bookmarks = CoreServices().bookmarks();
         model = std::make_unique<app::EditorModel>(
             std::make_shared<bench::MemoryHistory>(captures().records), drafts, preferences,
             app::EditorServices{sleeper, app::EditorImageSource::real(bookmarks),

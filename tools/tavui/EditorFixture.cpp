@@ -2,6 +2,7 @@
 
 #include "Screenshots.h"
 
+#include "Composition/CoreServices.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "support/AnnotationBuilders.h"
@@ -41,7 +42,8 @@ std::optional<EditorFixture> EditorFixture::write(const QString& directory, std:
     const char* names[] = {"Screenshot 2026-12-17 at 09.12.40", "Screenshot 2026-12-17 at 09.10.05",
                            "Screenshot 2026-12-17 at 09.02.51"};
     const double ages[] = {0, 155, 589};
-    auto history = makeActor<JSONHistoryRepository>(fixture.historyFile().toStdString());
+    const CoreServices core;
+    auto history = core.makeHistory(fixture.historyFile().toStdString());
     for (std::size_t i = 0; i < sizes.size() && i < 3; ++i) {
         const QString path = dir.filePath(QString::fromLatin1(names[i]) + QStringLiteral(".png"));
         if (!screenshotLike(sizes[i].width(), sizes[i].height()).save(path, "PNG")) return std::nullopt;
@@ -64,7 +66,7 @@ std::optional<EditorFixture> EditorFixture::write(const QString& directory, std:
                          test::styleWith(2, std::nullopt, std::round(h / 30))),
     };
     document.crop = fixture.crop;
-    auto drafts = makeActor<DraftStore>(fixture.draftsFolder().toStdString());
+    auto drafts = core.makeDrafts(fixture.draftsFolder().toStdString());
     const auto saved = test::runUntilDone(drafts->save(AnnotationDraft{document, std::nullopt}, second.id));
     if (!saved) return std::nullopt;
 

@@ -4,7 +4,7 @@
 #include "Async/Actor.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/LinuxBookmarkProvider.h"
+#include "Composition/CoreServices.h"
 #include "support/AsyncTest.h"
 
 #include <QDir>
@@ -32,9 +32,10 @@ EditorWorld::EditorWorld(const std::optional<QString>& fixtureDir, ColorScheme s
         }
         if (!fixture_) fixture_ = EditorFixture::write(folder, options.sizes);
     }
-    history_ = makeActor<JSONHistoryRepository>(QDir(folder).filePath(QStringLiteral("history.json")).toStdString());
-    drafts_ = makeActor<DraftStore>(QDir(folder).filePath(QStringLiteral("Drafts")).toStdString());
-    auto bookmarks = std::make_shared<LinuxBookmarkProvider>();
+    const CoreServices core;
+    history_ = core.makeHistory(QDir(folder).filePath(QStringLiteral("history.json")).toStdString());
+    drafts_ = core.makeDrafts(QDir(folder).filePath(QStringLiteral("Drafts")).toStdString());
+    const std::shared_ptr<const BookmarkProvider> bookmarks = core.bookmarks();
     EditorRecognition& recognition =
         options.stallRecognition ? static_cast<EditorRecognition&>(stalled_) : CoreEditorRecognition::shared();
     model_ = std::make_unique<EditorModel>(history_, drafts_, preferences_,

@@ -2,7 +2,7 @@
 
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorView.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 #include "Recognition/TextRecognizerAsync.h"
 
 #include <QCloseEvent>
