@@ -37,6 +37,11 @@ QString formatDate(icu::DateFormat* format, const QDateTime& time) {
     return fromIcu(text);
 }
 
+QString formatTime(icu::DateFormat::EStyle style, const QDateTime& time, const QLocale& locale) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(style, icuLocale(locale)));
+    return formatDate(format.get(), time);
+}
+
 } // namespace
 
 QString Formatters::byteCount(qint64 bytes, const QLocale& locale) {
@@ -79,8 +84,11 @@ QString Formatters::abbreviatedDateShortenedTime(const QDateTime& time, const QL
 }
 
 QString Formatters::shortTime(const QDateTime& time, const QLocale& locale) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale(locale)));
-    return formatDate(format.get(), time);
+    return formatTime(icu::DateFormat::kShort, time, locale);
+}
+
+QString Formatters::standardTime(const QDateTime& time, const QLocale& locale) {
+    return formatTime(icu::DateFormat::kMedium, time, locale);
 }
 
 QString Formatters::abbreviatingHome(const QString& path, const QString& home) {

@@ -22,6 +22,8 @@ struct Formatters {
     static QString abbreviatedDateShortenedTime(const QDateTime& time, const QLocale& locale);
     /// The time alone, short: "3:04 PM".
     static QString shortTime(const QDateTime& time, const QLocale& locale);
+    /// The time alone, standard (with seconds): "3:04:05 PM".
+    static QString standardTime(const QDateTime& time, const QLocale& locale);
 
     /// "~" for `home` itself and "~/…" below it; other paths unchanged.
     static QString abbreviatingHome(const QString& path, const QString& home);

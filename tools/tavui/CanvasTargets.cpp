@@ -4,6 +4,7 @@
 // editor's content area at its default size, over a real editor model fed
 // with generated images (or --fixture DIR holding image.png and
 // document.json).
+#include "Screenshots.h"
 #include "Target.h"
 
 #include "Editor/Canvas/AnnotationCanvas.h"
@@ -27,27 +28,6 @@ using namespace tavrelo::test;
 
 const QSize hostSize(1100, 711);
 
-/// A screenshot-like image: a window with a title bar, rows of small text and
-/// 1-px rules.
-QImage screenshotLike(int w, int h) {
-    QImage image(w, h, QImage::Format_RGBX8888);
-    image.fill(QColor(246, 246, 248));
-    QPainter p(&image);
-    const double k = w / 1100.0;
-    p.fillRect(QRectF(0, 0, w, 36 * k), QColor(222, 224, 230));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(std::max(9, int(12 * k)));
-    p.setFont(font);
-    p.setPen(QColor(40, 40, 48));
-    const int step = std::max(14, int(22 * k));
-    for (int y = int(60 * k), row = 0; y < h - step; y += step, ++row)
-        p.drawText(QPointF(30 * k, y), QStringLiteral("Row %1 — the quick brown fox jumps over the lazy dog").arg(row));
-    p.setPen(QPen(QColor(60, 60, 70), 1));
-    for (int x = 0; x < w; x += 50) p.drawLine(QPointF(x + 0.5, 36 * k), QPointF(x + 0.5, h));
-    p.fillRect(QRectF(w * 0.55, h * 0.3, w * 0.35, h * 0.4), QColor(70, 110, 190));
-    return image;
-}
-
 struct Scene {
     QImage image;
     std::vector<Annotation> annotations;
@@ -59,7 +39,7 @@ struct Scene {
 
 Scene allKinds() {
     Scene s;
-    s.image = screenshotLike(1400, 900);
+    s.image = tavui::screenshotLike(1400, 900);
     const AnnotationStyle blue{RGBAColor{0.1, 0.4, 0.95, 1}, std::nullopt, 5, 1, 24};
     const Annotation selectedBox = annotation(rectangle(Rect(560, 360, 260, 150)), styleWith(5));
     s.annotations = {
@@ -195,7 +175,7 @@ const tavui::Register counterSelected("canvas.counter-selected",
 const tavui::Register recognizing("canvas.recognizing",
                                   canvasTarget(QStringLiteral("a recognition region being dragged"), [] {
                                       Scene s;
-                                      s.image = screenshotLike(1400, 900);
+                                      s.image = tavui::screenshotLike(1400, 900);
                                       s.tool = EditorTool::recognizeText;
                                       s.prepare = [](AnnotationCanvas& canvas) {
                                           CanvasInteraction& interaction = canvas.interaction();
@@ -210,14 +190,14 @@ const tavui::Register recognizing("canvas.recognizing",
 const tavui::Register smallCentred("canvas.small-centred",
                                    canvasTarget(QStringLiteral("a 200 × 100 image at 100 %, centred"), [] {
                                        Scene s;
-                                       s.image = screenshotLike(200, 100);
+                                       s.image = tavui::screenshotLike(200, 100);
                                        return s;
                                    }));
 
 const tavui::Register fineLines("canvas.fine-lines-fit",
                                 canvasTarget(QStringLiteral("a 5120 × 2880 screenshot with 1-px lines, at fit"), [] {
                                     Scene s;
-                                    s.image = screenshotLike(5120, 2880);
+                                    s.image = tavui::screenshotLike(5120, 2880);
                                     return s;
                                 }));
 

@@ -6,6 +6,7 @@
 
 #include "UI/Theme.h"
 
+#include <QJsonObject>
 #include <QSize>
 #include <QString>
 
@@ -31,6 +32,11 @@ struct Target {
     std::function<std::unique_ptr<QWidget>(const ShotContext&)> build;
     /// Runs after the widget is shown and laid out (synthetic hover and the like).
     std::function<void(QWidget&)> prepare;
+    /// What is grabbed (offscreen): the built widget unless this names
+    /// another, such as a dialog the widget opened.
+    std::function<QWidget*(QWidget&)> subject;
+    /// What the shot shows, as one JSON object (--describe); positions in screen pixels.
+    std::function<QJsonObject(QWidget&)> describe;
 };
 
 std::map<std::string, Target>& registry();
@@ -38,5 +44,19 @@ std::map<std::string, Target>& registry();
 struct Register {
     Register(const std::string& name, Target target) { registry()[name] = std::move(target); }
 };
+
+/// Targets that `tavui show` keeps open on the real platform: each prints a
+/// ready line, runs the event loop until its last window closes, and returns
+/// the exit code.
+std::map<std::string, std::function<int(const ShotContext&)>>& liveTargets();
+
+struct RegisterLive {
+    RegisterLive(const std::string& name, std::function<int(const ShotContext&)> run) {
+        liveTargets()[name] = std::move(run);
+    }
+};
+
+/// Prints one compact JSON line on stdout and flushes it.
+void printJsonLine(const QJsonObject& object);
 
 } // namespace tavui

@@ -10,6 +10,7 @@
 // a compositor). Settings live in memory, the font is DejaVu Sans and
 // animations are off, so two runs give the same picture. Every shot is also
 // checked for texts that name the Mac.
+#include "EditorFixture.h"
 #include "Target.h"
 
 #include "Platform/MemoryDefaultsDomain.h"
@@ -19,7 +20,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDropEvent>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -38,6 +43,16 @@ std::map<std::string, Target>& registry() {
     return targets;
 }
 
+std::map<std::string, std::function<int(const ShotContext&)>>& liveTargets() {
+    static std::map<std::string, std::function<int(const ShotContext&)>> targets;
+    return targets;
+}
+
+void printJsonLine(const QJsonObject& object) {
+    std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
 } // namespace tavui
 
 namespace {
@@ -47,7 +62,10 @@ int usage(const char* message) {
     std::fprintf(stderr,
                  "usage: tavui list\n"
                  "       tavui shot <target> [--appearance light|dark] [--fixture DIR] [--size WxH] [--screen] "
-                 "--out FILE\n");
+                 "--out FILE\n"
+                 "       tavui show <target> [--appearance light|dark] [--fixture DIR]\n"
+                 "       tavui drop-target\n"
+                 "       tavui fixture editor-3tabs --out DIR\n");
     return 2;
 }
 
@@ -55,10 +73,11 @@ struct ShotArgs {
     std::string target;
     tavui::ShotContext context;
     bool screen = false;
+    bool describe = false;
     std::string out;
 };
 
-std::optional<ShotArgs> parseShot(const std::vector<std::string>& args) {
+std::optional<ShotArgs> parseShot(const std::vector<std::string>& args, bool needsOut = true) {
     if (args.empty()) return std::nullopt;
     ShotArgs shot;
     shot.target = args[0];
@@ -67,6 +86,8 @@ std::optional<ShotArgs> parseShot(const std::vector<std::string>& args) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--screen") {
             shot.screen = true;
+        } else if (a == "--describe") {
+            shot.describe = true;
         } else if (a == "--appearance" && hasValue) {
             const std::string& v = args[++i];
             if (v != "light" && v != "dark") return std::nullopt;
@@ -83,7 +104,7 @@ std::optional<ShotArgs> parseShot(const std::vector<std::string>& args) {
             return std::nullopt;
         }
     }
-    if (shot.out.empty()) return std::nullopt;
+    if (needsOut && shot.out.empty()) return std::nullopt;
     return shot;
 }
 
@@ -121,17 +142,68 @@ int shot(const ShotArgs& args) {
     if (found->second.prepare) found->second.prepare(*widget);
     settle(args.screen ? 500 : 0);
 
-    const QStringList macTexts = tavrelo::test::visibleTextsNamingTheMac(widget.get());
+    QStringList macTexts = tavrelo::test::visibleTextsNamingTheMac(widget.get());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != widget.get() && window->isVisible())
+            macTexts += tavrelo::test::visibleTextsNamingTheMac(window);
     for (const QString& text : macTexts) std::fprintf(stderr, "tavui: text names the Mac: %s\n", qPrintable(text));
 
+    QWidget* subject = found->second.subject ? found->second.subject(*widget) : widget.get();
     const QImage image = args.screen ? QApplication::primaryScreen()->grabWindow(0).toImage()
-                                     : widget->grab().toImage();
+                                     : subject->grab().toImage();
     if (!image.save(QString::fromStdString(args.out), "PNG")) {
         std::fprintf(stderr, "tavui: could not write %s\n", args.out.c_str());
         return 1;
     }
     std::printf("wrote %s (%d × %d)\n", args.out.c_str(), image.width(), image.height());
+    if (args.describe) {
+        if (!found->second.describe) {
+            std::fprintf(stderr, "tavui: %s has nothing to describe\n", args.target.c_str());
+            return 2;
+        }
+        tavui::printJsonLine(found->second.describe(*widget));
+    }
     return macTexts.isEmpty() ? 0 : 3;
+}
+
+/// A window that takes drops and says what each one brought.
+class DropTarget : public QWidget {
+public:
+    DropTarget() {
+        setAcceptDrops(true);
+        setWindowTitle(QStringLiteral("tavui drop target"));
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override {
+        QJsonArray urls;
+        for (const QUrl& url : event->mimeData()->urls()) urls.append(url.toString());
+        QJsonArray formats;
+        for (const QString& format : event->mimeData()->formats()) formats.append(format);
+        const Qt::DropAction action = event->proposedAction();
+        const Qt::DropActions offered = event->possibleActions();
+        event->acceptProposedAction();
+        tavui::printJsonLine({{"drop", true},
+                              {"urls", urls},
+                              {"formats", formats},
+                              {"action", action == Qt::CopyAction   ? "copy"
+                                         : action == Qt::MoveAction ? "move"
+                                                                    : "other"},
+                              {"offeredMove", bool(offered & Qt::MoveAction)}});
+    }
+};
+
+int dropTarget() {
+    DropTarget target;
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    target.setGeometry(screen.right() - 320, screen.bottom() - 320, 300, 300);
+    target.show();
+    settle(300);
+    const QPoint centre = target.mapToGlobal(target.rect().center());
+    tavui::printJsonLine({{"ready", true}, {"window", qint64(target.winId())}, {"centre", QJsonArray{centre.x(), centre.y()}}});
+    return QApplication::exec();
 }
 
 } // namespace
@@ -139,7 +211,8 @@ int shot(const ShotArgs& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(nullptr);
-    const bool screen = std::find(args.begin(), args.end(), "--screen") != args.end();
+    const bool screen = std::find(args.begin(), args.end(), "--screen") != args.end() || args[0] == "show" ||
+                        args[0] == "drop-target";
     if (!screen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     if (args[0] == "list") {
@@ -151,6 +224,28 @@ int main(int argc, char** argv) {
         const auto parsed = parseShot(std::vector<std::string>(args.begin() + 1, args.end()));
         if (!parsed) return usage("bad shot arguments");
         return shot(*parsed);
+    }
+    if (args[0] == "show") {
+        const auto parsed = parseShot(std::vector<std::string>(args.begin() + 1, args.end()), false);
+        if (!parsed) return usage("bad show arguments");
+        const auto live = tavui::liveTargets().find(parsed->target);
+        if (live == tavui::liveTargets().end()) return usage("no such live target");
+        tavrelo::MemoryDefaultsDomain defaults;
+        tavrelo::app::Appearance appearance(defaults, nullptr);
+        appearance.apply(parsed->context.scheme == tavrelo::app::ColorScheme::dark ? tavrelo::app::AppAppearance::dark
+                                                                                   : tavrelo::app::AppAppearance::light);
+        return live->second(parsed->context);
+    }
+    if (args[0] == "drop-target") return dropTarget();
+    if (args[0] == "fixture") {
+        if (args.size() != 4 || args[1] != "editor-3tabs" || args[2] != "--out") return usage("bad fixture arguments");
+        const auto fixture = tavui::EditorFixture::write(QString::fromStdString(args[3]));
+        if (!fixture) {
+            std::fprintf(stderr, "tavui: could not write the fixture into %s\n", args[3].c_str());
+            return 1;
+        }
+        std::printf("wrote %s\n", qPrintable(fixture->directory));
+        return 0;
     }
     return usage("unknown command");
 }

@@ -1,0 +1,274 @@
+#include "Editor/Views/EditorView.h"
+
+#include "Editor/Canvas/AnnotationCanvas.h"
+#include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/StyleBar.h"
+#include "Editor/Views/TextEntryDialog.h"
+#include "Editor/Views/ToolRail.h"
+#include "Editor/Views/ZoomControl.h"
+#include "UI/Kit/EmptyState.h"
+#include "UI/Kit/PillButton.h"
+#include "ViewsHarness.h"
+#include "support/VisibleTexts.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace tavrelo::app {
+namespace {
+
+using test::ViewsHarness;
+using test::settle;
+
+struct ViewFixture : ViewsHarness {
+    std::unique_ptr<EditorView> view;
+    explicit ViewFixture(QSize size = {1100, 711}) {
+        view = std::make_unique<EditorView>(*model, updates, appearance, AppAppearance::system, openSettings());
+        view->resize(size);
+        view->show();
+        settle();
+    }
+    ~ViewFixture() { view.reset(); }
+    void expectNoMacTexts(const char* state) {
+        EXPECT_EQ(test::visibleTextsNamingTheMac(view.get()), QStringList()) << state;
+    }
+};
+
+QAbstractButton* buttonWithRole(QMessageBox* box, QMessageBox::ButtonRole role) {
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == role) return b;
+    return nullptr;
+}
+
+TEST(EditorView, ContentStateFollowsTheModelAndPanelsShowOnlyWithASession) {
+    ViewFixture f;
+    EXPECT_EQ(f.view->contentState(), EditorContentState::empty);
+    EXPECT_FALSE(f.view->toolRail()->isVisible());
+    EXPECT_TRUE(f.view->emptyState()->isVisible());
+    EXPECT_EQ(f.view->emptyState()->titleLabel()->text(), QStringLiteral("No screenshots yet"));
+    EXPECT_TRUE(f.view->emptyState()->actionButton()->isProminent());
+    test::click(f.view->emptyState()->actionButton());
+    EXPECT_EQ(f.capturesStarted, 1);
+    f.expectNoMacTexts("empty");
+
+    // Tabs without a selection: the spinner.
+    f.images.close();
+    const CaptureRecord shown = f.addCapture(200, 640, 480);
+    f.reload();
+    f.model->select(std::nullopt);
+    settle();
+    EXPECT_EQ(f.view->contentState(), EditorContentState::loading);
+    EXPECT_TRUE(f.view->spinnerPage()->isVisible());
+    EXPECT_FALSE(f.view->panelsShown());
+
+    // The moment a load finishes the canvas shows; the panels wait for the session.
+    std::vector<std::pair<EditorContentState, bool>> seenAtLoad;
+    QObject::connect(f.model.get(), &EditorModel::loadStateChanged, f.view.get(), [&] {
+        if (f.model->currentLoadState() == ImageLoadState::loaded)
+            seenAtLoad.emplace_back(f.view->contentState(), f.view->panelsShown());
+    });
+    f.model->select(shown.id());
+    settle();
+    EXPECT_EQ(f.view->contentState(), EditorContentState::loading);
+    f.images.open();
+    test::runUntil([&] { return f.model->currentSession() != nullptr; });
+    settle();
+    ASSERT_FALSE(seenAtLoad.empty());
+    EXPECT_EQ(seenAtLoad.front(), std::make_pair(EditorContentState::canvas, false));
+    EXPECT_EQ(f.view->contentState(), EditorContentState::canvas);
+    EXPECT_TRUE(f.view->canvas()->isVisible());
+    EXPECT_TRUE(f.view->panelsShown());
+    EXPECT_TRUE(f.view->toolRail()->isVisible());
+    EXPECT_TRUE(f.view->styleBar()->isVisible());
+    EXPECT_TRUE(f.view->zoomPill()->isVisible());
+    f.expectNoMacTexts("canvas");
+
+    // A tab whose file is gone.
+    const CaptureRecord gone = test::watcherRecord(100, f.dir.file("gone.png"));
+    f.history->records.push_back(gone);
+    f.reload();
+    f.selectLoaded(gone.id());
+    settle();
+    EXPECT_EQ(f.view->contentState(), EditorContentState::unavailable);
+    EXPECT_FALSE(f.view->toolRail()->isVisible());
+    EXPECT_FALSE(f.view->styleBar()->isVisible());
+    EXPECT_FALSE(f.view->zoomPill()->isVisible());
+    EXPECT_EQ(f.view->unavailableState()->titleLabel()->text(), QStringLiteral("Not available"));
+    EXPECT_EQ(f.view->unavailablePath()->text(), QString::fromStdString(f.dir.file("gone.png")));
+    EXPECT_EQ(f.view->unavailableState()->descriptionLabel()->text(),
+              QStringLiteral("The file was moved or deleted outside Tavrelo. Other tabs keep working."));
+    EXPECT_EQ(f.view->unavailableState()->actionButton(), nullptr);
+    f.expectNoMacTexts("unavailable");
+
+    // Back to the loaded tab: the canvas fits anew.
+    f.model->select(shown.id());
+    settle();
+    EXPECT_EQ(f.view->contentState(), EditorContentState::canvas);
+    EXPECT_TRUE(f.view->toolRail()->isVisible());
+}
+
+TEST(EditorView, BottomBarArrangementThresholds) {
+    constexpr int W = 653;
+    const std::pair<int, int> cases[] = {{W + 528, 1}, {W + 527, 2}, {W + 340, 2}, {W + 339, 3}, {980, 3},
+                                         {1100, 2},    {1400, 1}};
+    for (const auto& [available, expected] : cases)
+        EXPECT_EQ(bottomBarArrangement(available, W), expected) << available;
+}
+
+TEST(EditorView, BottomBarTakesTheArrangementOfTheWindowWidth) {
+    struct Case {
+        int width;
+        int arrangement;
+    };
+    for (const Case c : {Case{980, 3}, Case{1100, 2}, Case{1400, 1}}) {
+        ViewFixture f(QSize(c.width, 711));
+        f.loadedCapture(100);
+        QWidget* styleBar = f.view->styleBar();
+        QWidget* zoomPill = f.view->zoomPill();
+        settle();
+        // The style bar's ideal panel width decides; it is 653 by its parts.
+        ASSERT_EQ(EditorView::panelSize(styleBar).width(), 653);
+        ASSERT_EQ(EditorView::panelSize(zoomPill), QSize(236, 36));
+        EXPECT_EQ(f.view->arrangement(), c.arrangement) << c.width;
+        const QWidget* area = f.view->contentArea();
+        const QRect style = styleBar->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
+        const QRect pill = zoomPill->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
+        EXPECT_EQ(pill.right() + 1, area->width() - 16) << c.width;
+        switch (c.arrangement) {
+        case 1:
+            EXPECT_LE(std::abs(style.left() - (area->width() - 1 - style.right())), 1) << "centred";
+            EXPECT_EQ(style.bottom(), pill.bottom());
+            break;
+        case 2:
+            EXPECT_EQ(style.left(), 76);
+            EXPECT_EQ(style.bottom(), pill.bottom());
+            break;
+        default:
+            EXPECT_EQ(style.left(), 76);
+            EXPECT_EQ(pill.bottom() + 1 + 10, style.top()) << "the pill above the style bar";
+            break;
+        }
+        EXPECT_EQ(style.bottom() + 1, area->height() - 16);
+        EXPECT_TRUE(styleBar->isVisible());
+        EXPECT_TRUE(zoomPill->isVisible());
+        // The rail: 16 from the left, centred vertically.
+        const QRect rail = f.view->toolRail()->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
+        EXPECT_EQ(rail.left(), 16);
+        EXPECT_LE(std::abs(rail.center().y() - area->height() / 2), 1);
+    }
+}
+
+TEST(EditorView, TextEntryAddsUpdatesAndCancels) {
+    ViewFixture f;
+    f.loadedCapture(100);
+    const TextEditRequest fresh{Uuid::random(), Point{20, 30}, std::nullopt, Text()};
+    f.model->setTextRequest(fresh);
+    settle();
+    TextEntryDialog* dialog = f.view->textEntry();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->commitButton()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("Text"));
+    dialog->field()->setText(QStringLiteral("Hello"));
+    test::click(dialog->commitButton());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(f.model->textRequest(), std::nullopt);
+    const auto& annotations = *f.model->currentSession()->document().annotations;
+    ASSERT_EQ(annotations.size(), 1u);
+    const auto* text = annotations[0].shape.as<AnnotationShape::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->string.toQString(), QStringLiteral("Hello"));
+
+    const TextEditRequest editing{Uuid::random(), Point{20, 30}, annotations[0].id(), Text::fromQString("Hello")};
+    f.model->setTextRequest(editing);
+    settle();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->commitButton()->text(), QStringLiteral("Update"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("Hello"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(f.model->textRequest(), std::nullopt);
+    EXPECT_EQ(f.model->currentSession()->document().annotations->size(), 1u);
+}
+
+TEST(EditorView, DiscardIsOneUndoStepAndClearsTheSelection) {
+    ViewFixture f;
+    f.loadedCapture(100);
+    const Annotation a = f.addRectangle();
+    f.model->edit([](AnnotationSession& s) { s.apply([](AnnotationDocument& d) { d.crop = Rect(0, 0, 100, 80); }); });
+    f.model->setSelectedAnnotationID(a.id());
+    f.view->topBar()->discardAction()->trigger();
+    settle();
+    QMessageBox* box = f.view->discardBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(f.view->isConfirmingDiscard());
+    EXPECT_EQ(box->text(), QStringLiteral("Discard all annotations in this tab?"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("The original screenshot is not affected. You can undo this."));
+
+    // Cancel changes nothing and resets the flag.
+    QAbstractButton* cancel = buttonWithRole(box, QMessageBox::RejectRole);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    settle();
+    EXPECT_FALSE(f.view->isConfirmingDiscard());
+    EXPECT_EQ(f.model->currentSession()->document().annotations->size(), 1u);
+
+    f.view->topBar()->discardAction()->trigger();
+    settle();
+    QAbstractButton* discard = buttonWithRole(box, QMessageBox::DestructiveRole);
+    ASSERT_NE(discard, nullptr);
+    EXPECT_EQ(discard->text(), QStringLiteral("Discard"));
+    discard->click();
+    settle();
+    EXPECT_FALSE(f.view->isConfirmingDiscard());
+    EXPECT_TRUE(f.model->currentSession()->document().isEmpty());
+    EXPECT_EQ(f.model->selectedAnnotationID(), std::nullopt);
+    f.model->undo();
+    EXPECT_EQ(f.model->currentSession()->document().annotations->size(), 1u);
+    EXPECT_TRUE(f.model->currentSession()->document().crop.has_value());
+}
+
+TEST(EditorView, ErrorShowsTheMessageVerbatimAndOkClearsIt) {
+    ViewFixture f;
+    f.loadedCapture(100);
+    f.renderFails = true;
+    const bool copied = test::runUntilDone(f.model->copyResult());
+    EXPECT_FALSE(copied);
+    settle();
+    ASSERT_TRUE(f.model->errorMessage().has_value());
+    QMessageBox* box = f.view->errorBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("Error"));
+    EXPECT_EQ(box->informativeText(), *f.model->errorMessage());
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), QStringLiteral("OK"));
+    box->buttons()[0]->click();
+    settle();
+    EXPECT_EQ(f.model->errorMessage(), std::nullopt);
+    EXPECT_FALSE(box->isVisible());
+}
+
+TEST(EditorView, UpdateBannerShowsOnlyWhenAnUpdateIsReady) {
+    ViewFixture f;
+    EXPECT_EQ(f.updates.state().kind(), UpdateState::Kind::idle);
+    EXPECT_FALSE(f.view->bannerRow()->isVisible());
+    f.updateReady(QStringLiteral("2.1"));
+    settle();
+    EXPECT_TRUE(f.view->bannerRow()->isVisible());
+    EXPECT_TRUE(qobject_cast<QLabel*>(f.view->updateBanner())->text().contains(QStringLiteral("2.1")));
+
+    test::ViewsHarness plain;
+    UpdateController none(nullptr, QString());
+    EditorView unavailable(*plain.model, none, plain.appearance, AppAppearance::system, plain.openSettings());
+    unavailable.show();
+    EXPECT_FALSE(unavailable.bannerRow()->isVisible());
+}
+
+} // namespace
+} // namespace tavrelo::app

@@ -1,0 +1,176 @@
+#include "Editor/Views/TabStrip.h"
+
+#include "UI/Kit/HoverButton.h"
+#include "ViewsHarness.h"
+
+#include <QAccessible>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace tavrelo::app {
+namespace {
+
+using test::ViewsHarness;
+using test::settle;
+
+void hover(QWidget* w, bool in) {
+    if (in) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+    }
+}
+
+TEST(TabStrip, ChipsShowOrderPlaceholdersModifiedDotAndElidedNames) {
+    ViewsHarness h;
+    const std::string longName(60, 'w');
+    // A capture whose thumbnail will load, one whose file has none, and an opened image without one.
+    const CaptureRecord withThumb = h.addCapture(300);
+    const CaptureRecord longOne = test::watcherRecord(200, h.dir.file(longName + ".png"));
+    h.history->records.push_back(longOne);
+    h.reload();
+    h.selectLoaded(withThumb.id());
+    h.model->openImages({h.dir.file("opened.jpg")});
+    test::runUntil([&] { return h.model->tabs().size() == 3; });
+    h.idle();
+    h.model->select(withThumb.id());
+    h.idle();
+    h.addRectangle(); // modifies the first tab
+
+    TabStrip strip(*h.model);
+    strip.resize(900, 42);
+    strip.show();
+    settle();
+    const auto chips = strip.chips();
+    ASSERT_EQ(chips.size(), 3u);
+    EXPECT_EQ(chips[0]->id(), withThumb.id());
+    EXPECT_EQ(chips[1]->id(), longOne.id());
+    EXPECT_EQ(chips[0]->placeholderSymbol(), QString()); // the thumbnail shows
+    EXPECT_EQ(chips[1]->placeholderSymbol(), QStringLiteral("photo"));
+    EXPECT_EQ(chips[2]->placeholderSymbol(), QStringLiteral("doc"));
+    EXPECT_TRUE(chips[0]->dot()->isVisibleTo(chips[0]));
+    EXPECT_FALSE(chips[1]->dot()->isVisibleTo(chips[1]));
+    EXPECT_FALSE(chips[2]->dot()->isVisibleTo(chips[2]));
+    EXPECT_TRUE(chips[0]->accessibleName().startsWith(QStringLiteral("•, shot-300")));
+    EXPECT_FALSE(chips[1]->accessibleName().startsWith(QStringLiteral("•")));
+
+    QLabel* title = chips[1]->titleLabel();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), TabChip::titleWidth);
+    EXPECT_LE(title->width(), TabChip::titleWidth);
+    EXPECT_TRUE(title->text().contains(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_TRUE(chips[1]->toolTip().startsWith(QString::fromStdString(longName + ".png — ")));
+
+    // Editing the second tab's state reaches its chip without any other call.
+    h.model->select(longOne.id());
+    settle();
+    EXPECT_TRUE(chips[1]->isSelected());
+    EXPECT_FALSE(chips[0]->isSelected());
+}
+
+/// Two tabs, the first selected, and a strip over them.
+struct TwoTabs : ViewsHarness {
+    CaptureRecord a = addCapture(300);
+    CaptureRecord b = addCapture(200);
+    std::unique_ptr<TabStrip> strip;
+    TwoTabs() {
+        reload();
+        model->select(a.id());
+        strip = std::make_unique<TabStrip>(*model);
+        strip->resize(600, 42);
+        strip->show();
+        settle();
+    }
+    ~TwoTabs() { strip.reset(); }
+};
+
+TEST(TabStrip, ClickSelectsAndTheCloseButtonShowsOnHoverAndCloses) {
+    TwoTabs t;
+    ViewsHarness& h = t;
+    const CaptureRecord& a = t.a;
+    const CaptureRecord& b = t.b;
+    TabStrip& strip = *t.strip;
+    TabChip* second = strip.chip(b.id());
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->closeShown());
+    EXPECT_TRUE(strip.chip(a.id())->closeShown());
+    hover(second, true);
+    EXPECT_TRUE(second->closeShown());
+    const int widthWithClose = second->width();
+    hover(second, false);
+    EXPECT_FALSE(second->closeShown());
+    EXPECT_EQ(second->width(), widthWithClose) << "the hidden close button keeps its place";
+
+    test::click(second);
+    EXPECT_EQ(h.model->selectedID(), b.id());
+    test::click(second); // also on the selected chip
+    EXPECT_EQ(h.model->selectedID(), b.id());
+
+    hover(strip.chip(a.id()), true);
+    test::click(strip.chip(a.id())->closeButton());
+    ASSERT_EQ(h.model->tabs().size(), 1u);
+    EXPECT_EQ(strip.chips().size(), 1u);
+    EXPECT_EQ(strip.chips()[0], second) << "chips are reused by id";
+}
+
+TEST(TabStrip, AccessibleChipIsACheckedButtonWithACloseAction) {
+    TwoTabs t;
+    ViewsHarness& h = t;
+    const CaptureRecord& a = t.a;
+    const CaptureRecord& b = t.b;
+    TabStrip& strip = *t.strip;
+    QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(strip.chip(b.id()));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->role(), QAccessible::Button);
+    EXPECT_FALSE(chip->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(strip.chip(a.id()))->state().checked);
+    QAccessibleActionInterface* actions = chip->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QStringLiteral("Close tab")));
+    actions->doAction(QStringLiteral("Close tab"));
+    EXPECT_EQ(h.model->tabs().size(), 1u);
+}
+
+TEST(TabStrip, SelectingAChipOutOfViewScrollsItInAndHintsStopAfterNine) {
+    ViewsHarness h;
+    std::vector<Uuid> ids;
+    for (int i = 0; i < 15; ++i) h.addCapture(1000 - i);
+    h.preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::twenty; });
+    h.reload();
+    for (const auto& t : h.model->tabs()) ids.push_back(t.id());
+    ASSERT_EQ(ids.size(), 15u);
+    h.model->select(ids[0]);
+    TabStrip strip(*h.model);
+    strip.setScrollDuration(std::chrono::milliseconds(40));
+    strip.resize(400, 42);
+    strip.show();
+    settle();
+    EXPECT_EQ(strip.horizontalScrollBar()->value(), 0);
+
+    h.model->select(ids[11]);
+    QTest::qWait(5);
+    TabChip* chip = strip.chip(ids[11]);
+    const auto inView = [&] {
+        const int left = chip->x() - strip.horizontalScrollBar()->value();
+        return left >= 0 && left + chip->width() <= strip.viewport()->width();
+    };
+    EXPECT_FALSE(inView()) << "the scroll is animated";
+    test::runUntil([&] { return inView(); });
+    EXPECT_TRUE(inView());
+
+    // Clearing the selection leaves the scroll position alone.
+    const int at = strip.horizontalScrollBar()->value();
+    h.model->select(std::nullopt);
+    QTest::qWait(60);
+    EXPECT_EQ(strip.horizontalScrollBar()->value(), at);
+
+    EXPECT_EQ(strip.chips()[8]->accessibleDescription(), QStringLiteral("Ctrl+9"));
+    EXPECT_EQ(strip.chips()[0]->accessibleDescription(), QStringLiteral("Ctrl+1"));
+    EXPECT_EQ(strip.chips()[9]->accessibleDescription(), QString());
+}
+
+} // namespace
+} // namespace tavrelo::app
