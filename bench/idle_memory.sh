@@ -64,6 +64,8 @@ close_editor() {
     wait_for 5 editor_hidden
 }
 tray_items() { grep -c '"trayItem"' "$work/desktop.log"; }
+# More tray items registered than `$1`.
+tray_registered_after() { [ "$(tray_items)" -gt "$1" ]; }
 
 "$build/tests/fake-desktop" >"$work/desktop.log" 2>/dev/null &
 pids+=("$!")
@@ -74,7 +76,7 @@ before=$(tray_items)
 "$build/bench/tray_peer" &
 peer=$!
 pids+=("$peer")
-wait_for 10 test "$(tray_items)" -gt "$before" || echo "tray_peer: no tray item registered"
+wait_for 10 tray_registered_after "$before" || echo "tray_peer: no tray item registered"
 sleep "$settle"
 report "tray_peer (bare Qt tray)" "$peer"
 kill "$peer"
@@ -84,7 +86,7 @@ if command -v copyq >/dev/null; then
     copyq >/dev/null 2>&1 &
     copy=$!
     pids+=("$copy")
-    wait_for 20 test "$(tray_items)" -gt "$before" || echo "CopyQ: no tray item registered"
+    wait_for 20 tray_registered_after "$before" || echo "CopyQ: no tray item registered"
     sleep "$settle"
     report "CopyQ (Qt 5 tray program)" "$copy"
     copyq exit >/dev/null 2>&1
@@ -101,7 +103,7 @@ app=$!
 pids+=("$app")
 wait_for 20 grep -q "Intake started" "$work/tavrelo.log"
 intake=$(now_ms)
-wait_for 20 test "$(tray_items)" -gt "$before"
+wait_for 20 tray_registered_after "$before"
 tray=$(python3 -c '
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1]) if "\"trayItem\"" in l]
@@ -113,7 +115,7 @@ sleep "$settle"
 report "Tavrelo, tray idle" "$app"
 
 png first.png 1280 800
-wait_for 20 grep -q '"id"' "$XDG_DATA_HOME/Tavrelo/history.json"
+wait_for 20 grep -qs '"id"' "$XDG_DATA_HOME/Tavrelo/history.json"
 sleep "$settle"
 report "Tavrelo, after the first capture" "$app"
 

@@ -50,6 +50,8 @@ new_png() {
     python3 "$support/make_png.py" "$work/$1" "$2" "$3"
     mv "$work/$1" "$shots/$1"
 }
+has_tray_item() { [ -n "$(tray_sender)" ]; }
+has_records() { [ "$(records)" -ge "$1" ]; }
 records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["records"]))' "$history" 2>/dev/null || echo 0; }
 first_record_id() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["records"][0]["id"])' "$history"; }
 editor_visible() { xdotool search --onlyvisible --name "^Tavrelo Editor\$" >/dev/null 2>&1; }
@@ -101,7 +103,7 @@ wait_for 10 logged "$work/desktop.log" '"ready"' || { echo "FAIL the fake deskto
 # 1. Launch: the tray menu, the libraries, a capture.
 start_tavrelo app1.log
 wait_for 15 logged "$work/app1.log" "Intake started" || fail "1: no 'Intake started'"
-wait_for 10 test -n "$(tray_sender)" || fail "1: no tray item registered"
+wait_for 10 has_tray_item || fail "1: no tray item registered"
 bus=$(tray_sender)
 menu=$(menu_layout "$bus" | head -1)
 [ "$menu" = "Open Editor|Convert Images…|Settings…|-|Quit Tavrelo" ] && pass "1: tray menu" || fail "1: tray menu: $menu"
@@ -111,7 +113,7 @@ done
 mapped "$app" vips-heif.so && fail "1: libvips started before any capture" || pass "1: libvips not started at idle"
 close_editor || fail "1: the editor opened at launch did not close"
 new_png one.png 640 400
-wait_for 10 test "$(records)" -ge 1 && pass "1: capture in the history" || fail "1: no record in the history"
+wait_for 10 has_records 1 && pass "1: capture in the history" || fail "1: no record in the history"
 wait_for 10 editor_visible && pass "1: editor shown" || fail "1: the editor is not visible"
 mapped "$app" vips-heif.so && pass "1: libvips started by the capture" || fail "1: libvips not started after a capture"
 
@@ -191,7 +193,7 @@ else
 fi
 
 # 6. Quit through the tray menu.
-wait_for 10 test -n "$(tray_sender)"
+wait_for 10 has_tray_item
 bus=$(tray_sender)
 quit_id=$(menu_id "$bus" "Quit Tavrelo")
 gdbus call --session --dest "$bus" --object-path /MenuBar --method com.canonical.dbusmenu.Event -- "$quit_id" clicked '<0>' 0 >/dev/null

@@ -24,16 +24,6 @@ void printLine(QJsonObject object) {
 
 } // namespace
 
-void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
-    // Qt passes its service name or an object path; the item lives at the sender.
-    const QString item = service.startsWith(QLatin1Char('/')) ? message.service() + service : service;
-    items_.append(item);
-    printLine(QJsonObject{{"event", "trayItem"}, {"service", service}, {"sender", message.service()}});
-    Q_EMIT StatusNotifierItemRegistered(item);
-}
-
-void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) { Q_EMIT StatusNotifierHostRegistered(); }
-
 } // namespace tavrelo::test
 
 int main(int argc, char** argv) {
@@ -46,11 +36,13 @@ int main(int argc, char** argv) {
     }
     QDBusConnection bus(QStringLiteral("fake-desktop"));
     FakeStatusNotifierWatcher watcher;
+    QObject::connect(&watcher, &FakeStatusNotifierWatcher::StatusNotifierItemRegistered, [&watcher](const QString&) {
+        printLine(QJsonObject{{"event", "trayItem"}, {"sender", watcher.lastSender()}});
+    });
     FakeDesktopControl control(notifications);
     const auto everything = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                             QDBusConnection::ExportAllProperties;
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, everything) ||
-        !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")) ||
+    if (!watcher.start(bus) ||
         !bus.registerObject(QStringLiteral("/org/tavrelo/Test/Desktop"), &control, everything) ||
         !bus.registerService(QStringLiteral("org.tavrelo.Test.Desktop"))) {
         std::fprintf(stderr, "fake-desktop: %s\n", qPrintable(bus.lastError().message()));

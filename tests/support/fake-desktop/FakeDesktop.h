@@ -7,37 +7,13 @@
 // notification (the signals must come from the service's own connection).
 
 #include "support/FakeNotificationServer.h"
+#include "support/FakeStatusNotifierWatcher.h"
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
 
 namespace tavrelo::test {
-
-class FakeStatusNotifierWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-public:
-    using QObject::QObject;
-    bool isHostRegistered() const { return true; }
-    QStringList items() const { return items_; }
-    int protocolVersion() const { return 0; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
-    void RegisterStatusNotifierHost(const QString& service);
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString& service);
-    void StatusNotifierItemUnregistered(const QString& service);
-    void StatusNotifierHostRegistered();
-
-private:
-    QStringList items_;
-};
 
 class FakeDesktopControl : public QObject {
     Q_OBJECT
