@@ -11,8 +11,9 @@
 #include "ImageProcessing/NativeImageEngine.h"
 #include "Logging/Log.h"
 #include "Persistence/FileReferences.h"
-#include "Platform/FolderIntake.h"
-#include "Platform/UserFolders.h"
+#include "Composition/CoreServices.h"
+#include "CaptureMonitor/UserFolders.h"
+#include "Platform/MemoryDefaultsDomain.h"
 #include "Recognition/TextRecognizerAsync.h"
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
@@ -45,18 +46,36 @@ bool copyFileToClipboard(const QString& path) {
 
 } // namespace
 
+namespace {
+
+SystemScreenshotPreferences screenshotPreferencesFrom(const AppEnvironment::Options& options) {
+    if (options.screenshotDefaults) return SystemScreenshotPreferences(options.screenshotDefaults);
+    if (auto standard = options.core.screenshotPreferences()) return *standard;
+    return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
+}
+
+std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& options) {
+    if (options.defaults) return options.defaults;
+    if (auto domain = options.core.defaultsDomain(Log::subsystem)) return domain;
+    qCCritical(Log::app(), "No configuration folder; settings are kept for this run only");
+    return std::make_shared<MemoryDefaultsDomain>();
+}
+
+} // namespace
+
 AppEnvironment::AppEnvironment(Options options, QObject* parent)
-    : QObject(parent), defaults_(std::move(options.defaults)),
+    : QObject(parent), defaults_(standardDefaults(options)),
       preferences_(std::make_shared<UserDefaultsPreferencesStore>(defaults_)), storage_(std::move(options.storage)),
-      history_(makeActor<JSONHistoryRepository>(storage_.historyIndexFile(), JSONHistoryRepository::defaultRetention)),
-      drafts_(makeActor<DraftStore>(storage_.draftsDirectory())), bookmarks_(std::move(options.bookmarks)),
-      screenshotPreferences_(options.screenshotDefaults), screenshotSettingsStore_(options.screenshotDefaults),
+      core_(options.core), history_(core_.makeHistory(storage_.historyIndexFile())),
+      drafts_(core_.makeDrafts(storage_.draftsDirectory())), bookmarks_(core_.bookmarks()),
+      screenshotPreferences_(screenshotPreferencesFrom(options)), screenshotSettingsStore_(screenshotPreferences_),
       resolver_(screenshotPreferences_, UserFolders::standard().home, UserFolders::standard().desktop),
       systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
+      applier_(core_.screenshotToolApplier()),
       systemEvents_(options.systemEvents ? std::move(options.systemEvents) : std::make_unique<LinuxSystemEvents>()),
       fileManager_(std::make_unique<FileManager>(opener_)), updates_(nullptr, UpdateController::buildPublicKey()),
-      loginItem_(std::move(options.loginItems)), desktop_(std::make_unique<DesktopSettings>()),
-      appearance_(std::make_unique<Appearance>(*defaults_, desktop_.get())),
+      loginItem_(options.loginItems ? std::move(options.loginItems) : core_.loginItems()),
+      desktop_(std::make_unique<DesktopSettings>()), appearance_(std::make_unique<Appearance>(*defaults_, desktop_.get())),
       temporaryFiles_(std::move(options.temporaryFiles)),
       notificationCenter_(options.notificationCenter ? std::move(options.notificationCenter)
                                                      : std::make_unique<FreedesktopNotificationCenter>()),
@@ -67,27 +86,25 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
               preferences_.update([action](AppPreferences& p) { p.captureAction = action; });
           },
       }) {
-    capture_ = std::make_unique<CaptureController>(preferences_, history_, resolver_, systemSettings_,
-                                                   CaptureController::Services{
-                                                       .defaults = *defaults_,
-                                                       .folders = UserFolders::standard(),
-                                                       .applier = applier_,
-                                                       .systemEvents = *systemEvents_,
-                                                       .dialogs = dialogs_,
-                                                       .fileManager = *fileManager_,
-                                                       .clock = clock_,
-                                                       .sleeper = sleeper_,
-                                                       // Tray idle starts no image library: the
-                                                       // first capture pays libvips' start instead.
-                                                       .makeIntake =
-                                                           [](CaptureIntakeService::IsKnown isKnown) {
-                                                               return std::static_pointer_cast<CaptureIntake>(
-                                                                   std::make_shared<ServiceCaptureIntake>(makeFolderIntake(
-                                                                       std::move(isKnown),
-                                                                       CaptureIntakeService::Environment{
-                                                                           .warmUpValidation = false})));
-                                                           },
-                                                   });
+    capture_ = std::make_unique<CaptureController>(
+        preferences_, history_, resolver_, systemSettings_,
+        CaptureController::Services{
+            .defaults = *defaults_,
+            .folders = UserFolders::standard(),
+            .applier = *applier_,
+            .systemEvents = *systemEvents_,
+            .dialogs = dialogs_,
+            .fileManager = *fileManager_,
+            .clock = clock_,
+            .sleeper = sleeper_,
+            .bookmarks = bookmarks_,
+            // Tray idle starts no image library: the first capture pays libvips' start instead.
+            .makeIntake =
+                [core = core_](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
+                return std::make_shared<ServiceCaptureIntake>(
+                    core.makeIntake(std::move(isKnown), CaptureIntakeService::Environment{.warmUpValidation = false}));
+            },
+        });
     auto editorServices = EditorServices::real(sleeper_, bookmarks_);
     editorServices.temporaryFiles = temporaryFiles_;
     editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));

@@ -25,6 +25,7 @@
 #include "Capture/CaptureController.h"
 #include "Capture/Notifications/NotificationCenter.h"
 #include "Capture/SerialTaskChain.h"
+#include "Composition/CoreServices.h"
 #include "CaptureMonitor/ScreenshotLocation.h"
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
@@ -64,11 +65,14 @@ public:
     struct Options {
         /// The prepared storage (see prepareStorage()).
         AppStorageLocations storage;
-        /// The standard defaults: the preferences, the checkpoint, the appearance.
+        /// Builds every Linux service the environment does not get below.
+        CoreServices core;
+        /// The standard defaults (the preferences, the checkpoint, the
+        /// appearance); null: the application's domain from `core`.
         std::shared_ptr<DefaultsDomain> defaults;
-        /// The screenshot tool's settings.
+        /// The screenshot tool's settings; null: `core`'s.
         std::shared_ptr<DefaultsDomain> screenshotDefaults;
-        std::shared_ptr<const BookmarkProvider> bookmarks;
+        /// Null: `core`'s autostart entry.
         std::shared_ptr<LoginItemService> loginItems;
         /// Null: the desktop's notification service on the session bus.
         std::unique_ptr<NotificationCenter> notificationCenter;
@@ -132,6 +136,7 @@ private:
     std::shared_ptr<DefaultsDomain> defaults_;
     PreferencesModel preferences_;
     AppStorageLocations storage_;
+    CoreServices core_;
     std::shared_ptr<JSONHistoryRepository> history_;
     std::shared_ptr<DraftStore> drafts_;
     std::shared_ptr<const BookmarkProvider> bookmarks_;
@@ -139,7 +144,7 @@ private:
     SystemScreenshotPreferences screenshotSettingsStore_;
     ScreenshotLocationResolver resolver_;
     ScreenshotSystemSettings systemSettings_;
-    NoOpScreenshotToolApplier applier_;
+    std::shared_ptr<ScreenshotToolApplier> applier_;
     std::unique_ptr<SystemEvents> systemEvents_;
     QtFileDialogs dialogs_;
     DesktopUrlOpener opener_;

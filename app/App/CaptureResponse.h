@@ -11,7 +11,7 @@
 
 #include "Foundation/Uuid.h"
 #include "Models/CaptureRecord.h"
-#include "Preferences/PreferenceEnums.h"
+#include "Models/PreferenceEnums.h"
 
 #include <QCoroTask>
 

@@ -1,12 +1,6 @@
 #include "App/TavreloApplication.h"
 
-#include "Capture/SystemEvents.h"
-#include "CaptureMonitor/SystemScreenshotPreferences.h"
 #include "Logging/Log.h"
-#include "Platform/JsonFileDefaultsDomain.h"
-#include "Platform/LinuxBookmarkProvider.h"
-#include "Platform/MemoryDefaultsDomain.h"
-#include "Platform/XdgAutostartLoginItemService.h"
 #include "UI/MenuBar/MenuBarContent.h"
 #include "UI/MenuBar/TrayIcon.h"
 
@@ -15,24 +9,13 @@
 
 namespace tavrelo::app {
 
-namespace {
-
-std::shared_ptr<DefaultsDomain> domainNamed(std::string_view name) {
-    if (const auto path = JsonFileDefaultsDomain::filePathFor(name))
-        return std::make_shared<JsonFileDefaultsDomain>(*path);
-    qCCritical(Log::app(), "No configuration folder; settings are kept for this run only");
-    return std::make_shared<MemoryDefaultsDomain>();
-}
-
-} // namespace
-
 AppEnvironment::Options TavreloApplication::standardOptions(AppStorageLocations storage) {
     return AppEnvironment::Options{
         .storage = std::move(storage),
-        .defaults = domainNamed(Log::subsystem),
-        .screenshotDefaults = domainNamed(SystemScreenshotPreferences::domain),
-        .bookmarks = std::make_shared<LinuxBookmarkProvider>(),
-        .loginItems = XdgAutostartLoginItemService::forCurrentUser(),
+        .core = CoreServices(),
+        .defaults = nullptr,
+        .screenshotDefaults = nullptr,
+        .loginItems = nullptr,
         .notificationCenter = nullptr,
         .systemEvents = nullptr,
         .temporaryFiles = PrivateTemporaryFiles(),

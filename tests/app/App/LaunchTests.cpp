@@ -6,9 +6,7 @@
 #include "App/Startup.h"
 #include "App/TabReloadObserver.h"
 #include "Capture/Notifications/NotificationCenter.h"
-#include "Platform/LinuxBookmarkProvider.h"
 #include "Platform/MemoryDefaultsDomain.h"
-#include "Platform/XdgAutostartLoginItemService.h"
 #include "support/AnnotationBuilders.h"
 #include "support/AsyncTest.h"
 #include "support/FakeSystemEvents.h"
@@ -50,10 +48,10 @@ struct EnvironmentFixture {
     AppEnvironment& make(AppStorageLocations storage) {
         environment = std::make_unique<AppEnvironment>(AppEnvironment::Options{
             .storage = std::move(storage),
+            .core = CoreServices(),
             .defaults = std::make_shared<MemoryDefaultsDomain>(),
             .screenshotDefaults = std::make_shared<MemoryDefaultsDomain>(),
-            .bookmarks = std::make_shared<LinuxBookmarkProvider>(),
-            .loginItems = XdgAutostartLoginItemService::forCurrentUser(),
+            .loginItems = nullptr,
             .notificationCenter = std::make_unique<NoNotifications>(),
             .systemEvents = std::make_unique<test::FakeSystemEvents>(),
             .temporaryFiles = PrivateTemporaryFiles(dir.path() + "/run"),
