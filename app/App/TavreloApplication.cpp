@@ -1,5 +1,6 @@
 #include "App/TavreloApplication.h"
 
+#include "App/AppCommands.h"
 #include "Logging/Log.h"
 #include "UI/MenuBar/MenuBarContent.h"
 #include "UI/MenuBar/TrayIcon.h"
@@ -32,6 +33,13 @@ TavreloApplication::TavreloApplication(AppEnvironment::Options options, QObject*
                                                                        .quit = [this] { quit(); },
                                                                    });
     tray_ = std::make_unique<SystemTrayIcon>(menuContent_->menu());
+    commands_ = std::make_unique<AppCommands>(env,
+                                              EditorWindowAccess{
+                                                  .show = [&env] { env.showEditor(); },
+                                                  .window = [] { return static_cast<QWidget*>(nullptr); },
+                                                  .canvas = [] { return static_cast<AnnotationCanvasView*>(nullptr); },
+                                              },
+                                              [this] { quit(); });
     // The session ends (logout): the termination steps now, while the session
     // manager waits; the quit may never come.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [&env] { env.termination().runSteps(); },

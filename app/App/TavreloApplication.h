@@ -12,6 +12,7 @@
 
 namespace tavrelo::app {
 
+class AppCommands;
 class MenuBarContent;
 class MenuBarExtra;
 class SystemTrayIcon;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<MenuBarContent> menuContent_;
     std::unique_ptr<SystemTrayIcon> tray_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
+    std::unique_ptr<AppCommands> commands_;
 };
 
 } // namespace tavrelo::app

@@ -7,6 +7,7 @@
 #include "App/TabReloadObserver.h"
 #include "Capture/Notifications/NotificationCenter.h"
 #include "Platform/MemoryDefaultsDomain.h"
+#include "EnvironmentFixture.h"
 #include "support/AnnotationBuilders.h"
 #include "support/AsyncTest.h"
 #include "support/FakeSystemEvents.h"
@@ -21,44 +22,9 @@
 using namespace tavrelo;
 using namespace tavrelo::app;
 using test::ScopedEnvironment;
+using test::EnvironmentFixture;
 
 namespace {
-
-class NoNotifications final : public NotificationCenter {
-public:
-    QCoro::Task<Expected<bool, QString>> isAvailable() override { co_return false; }
-    QCoro::Task<Expected<quint32, QString>> post(const NotificationRequest&) override {
-        co_return unexpected(QStringLiteral("none"));
-    }
-};
-
-/// The application's environment over temporary XDG folders, with memory
-/// defaults and no bus-backed services.
-struct EnvironmentFixture {
-    test::TempDir dir;
-    ScopedEnvironment config{"XDG_CONFIG_HOME", dir.path() + "/config"};
-    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", dir.path() + "/run"};
-    std::unique_ptr<AppEnvironment> environment;
-
-    EnvironmentFixture() { std::filesystem::create_directories(dir.path() + "/run"); }
-    ~EnvironmentFixture() {
-        if (environment) test::runUntilDone(environment->capture().shutdown());
-    }
-
-    AppEnvironment& make(AppStorageLocations storage) {
-        environment = std::make_unique<AppEnvironment>(AppEnvironment::Options{
-            .storage = std::move(storage),
-            .core = CoreServices(),
-            .defaults = std::make_shared<MemoryDefaultsDomain>(),
-            .screenshotDefaults = std::make_shared<MemoryDefaultsDomain>(),
-            .loginItems = nullptr,
-            .notificationCenter = std::make_unique<NoNotifications>(),
-            .systemEvents = std::make_unique<test::FakeSystemEvents>(),
-            .temporaryFiles = PrivateTemporaryFiles(dir.path() + "/run"),
-        });
-        return *environment;
-    }
-};
 
 TEST(AppEnvironment, KeepsTheHistoryAndDraftsInTheStandardStorage) {
     EnvironmentFixture f;
