@@ -16,6 +16,10 @@ packages=(
   util-linux
   dbus-daemon libglib2.0-bin xvfb xauth xdotool
 )
+# --bench: also the peers the benchmarks compare with (bench/idle_memory.sh: CopyQ).
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(copyq)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

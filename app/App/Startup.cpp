@@ -1,5 +1,7 @@
 #include "App/Startup.h"
 
+#include "Capture/Notifications/CaptureNotifier.h"
+#include "Editor/EditorModel.h"
 #include "Logging/Log.h"
 
 namespace tavrelo::app {
@@ -22,6 +24,11 @@ std::optional<AppStorageLocations> prepareStorage(const std::vector<std::string>
     // stores then report their own errors.
     (void)fallback->createDirectories();
     return *fallback;
+}
+
+int sweepTemporaryFiles(const PrivateTemporaryFiles& files) {
+    return CaptureNotifier::sweepLeftoverThumbnails(files) +
+           files.sweep(EditorModel::dragFolderPrefix, EditorModel::dragFolderLifetime);
 }
 
 int runStartup(const std::vector<std::string>& fallbackCandidates) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/System/PrivateTemporaryFiles.h"
 #include "Persistence/AppStorageLocations.h"
 
 #include <optional>
@@ -15,6 +16,10 @@ namespace tavrelo::app {
 /// has been written anywhere.
 std::optional<AppStorageLocations>
 prepareStorage(const std::vector<std::string>& fallbackCandidates = AppStorageLocations::privateFallbackCandidates());
+
+/// Removes what earlier runs left in the private temporary folder and is
+/// older than a day: notification thumbnails and dragged-out files. Returns how many went.
+int sweepTemporaryFiles(const PrivateTemporaryFiles& files = PrivateTemporaryFiles());
 
 /// Installs logging and prepares the storage folders. Returns the exit code:
 /// 0, or 1 when no storage folder can be used (the program must not run then).

@@ -45,6 +45,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -77,6 +78,10 @@ public:
     static constexpr std::chrono::milliseconds colourRestyleDelay{300};
     /// The longer side of a tab's thumbnail, in pixels.
     static constexpr int thumbnailPixelSize = 96;
+    /// Dragged-out files lie in private folders named with this prefix; the
+    /// launch and each new drag remove those older than the lifetime.
+    static constexpr std::string_view dragFolderPrefix = "TavreloDrag-";
+    static constexpr std::chrono::hours dragFolderLifetime{24};
 
     EditorModel(std::shared_ptr<HistoryRepository> history, std::shared_ptr<DraftStore> drafts,
                 PreferencesModel& preferences, EditorServices services, QObject* parent = nullptr);

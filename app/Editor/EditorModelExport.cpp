@@ -29,15 +29,6 @@
 
 namespace tavrelo::app {
 
-namespace {
-
-constexpr std::string_view dragFolderPrefix = "TavreloDrag-";
-/// Older drag folders go when a new one is made; never at the end of a drag,
-/// since the drop target may read the file after the drag.
-constexpr std::chrono::hours dragFolderLifetime{24};
-
-} // namespace
-
 std::optional<EditorModel::ExportSource> EditorModel::exportSource() const {
     const EditorTab* selected = selectedTab();
     const QImage image = currentImage();
@@ -87,7 +78,7 @@ QCoro::Task<void> EditorModel::saveChosen(ExportSource source, QWidget* window) 
     const auto& destination = preferences_.preferences().destinationFolder;
     SaveFileRequest request{
         .title = tr("Choose the format with the file extension: .png, .jpg or .heic."),
-        .nameFilters = EditorExport::saveNameFilters(services_.encodableFormats),
+        .nameFilters = EditorExport::saveNameFilters(services_.encodableFormats()),
         .name = EditorExport::proposedSaveName(source.baseName),
         .folder =
             destination ? destination->path() : paths::deletingLastComponent(tab(source.tab)->record.original().path()),
@@ -98,7 +89,7 @@ QCoro::Task<void> EditorModel::saveChosen(ExportSource source, QWidget* window) 
     if (!self || !chosen) co_return;
 
     const EditorExport::SaveTarget target = EditorExport::saveTarget(*chosen);
-    auto write = [image = *rendered, target, encodable = services_.encodableFormats] {
+    auto write = [image = *rendered, target, encodable = services_.encodableFormats()] {
         const auto bytes = EditorExport::encode(image, {target.format}, encodable).front();
         return bytes && ImageExporter::write(*bytes, target.path, target.overwrite).hasValue();
     };
@@ -118,7 +109,7 @@ QCoro::Task<bool> EditorModel::copyResult() {
     if (!source) co_return false;
     const std::optional<QImage> rendered = co_await renderForExport(*source);
     if (!rendered) co_return false;
-    auto encode = [image = *rendered, encodable = services_.encodableFormats] {
+    auto encode = [image = *rendered, encodable = services_.encodableFormats()] {
         return EditorExport::encode(image, {ImageFormat::png, ImageFormat::tiff}, encodable);
     };
     const auto encoded = co_await runInThreadPool(std::move(encode));
@@ -139,7 +130,7 @@ QCoro::Task<std::optional<std::string>> EditorModel::dragFileURL() {
     if (!source) co_return std::nullopt;
     const std::optional<QImage> rendered = co_await renderForExport(*source);
     if (!rendered || !tab(source->tab)) co_return std::nullopt;
-    auto write = [image = *rendered, encodable = services_.encodableFormats, files = services_.temporaryFiles,
+    auto write = [image = *rendered, encodable = services_.encodableFormats(), files = services_.temporaryFiles,
                   name = source->baseName + ".png"]() -> std::optional<std::string> {
         const auto png = EditorExport::encode(image, {ImageFormat::png}, encodable).front();
         if (!png) return std::nullopt;

@@ -102,8 +102,9 @@ struct EditorServices {
     /// Where dragged-out files are written: the user's private folder.
     PrivateTemporaryFiles temporaryFiles;
     EditorRenderFunction render = &AnnotationRenderer::render;
-    /// Offered by the save dialog and written by exports.
-    std::set<ImageFormat> encodableFormats = encodableImageFormats();
+    /// Offered by the save dialog and written by exports; asked at the first
+    /// export, so that building the editor starts no image library.
+    std::function<std::set<ImageFormat>()> encodableFormats = [] { return encodableImageFormats(); };
 
     /// The application's services over the given sleeper and bookmarks.
     static EditorServices real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks);

@@ -11,14 +11,32 @@
 
 namespace tavrelo::app::EditorShortcuts {
 
-enum class Command { undo, redo, save, copy, copyText, redact, zoomIn, zoomOut, actualSize, deleteSelection };
+enum class Command {
+    undo,
+    redo,
+    save,
+    copy,
+    copyText,
+    redact,
+    zoomIn,
+    zoomOut,
+    actualSize,
+    deleteSelection,
+    // Application-wide: answered in every Tavrelo window.
+    openEditor,
+    openImage,
+    convertImages,
+    settings,
+    quit,
+    closeWindow,
+};
 
 struct Entry {
     Command command;
     QKeyCombination keys;
 };
 
-inline constexpr std::array<Entry, 10> table{{
+inline constexpr std::array<Entry, 16> table{{
     {Command::undo, Qt::CTRL | Qt::Key_Z},
     {Command::redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
     {Command::save, Qt::CTRL | Qt::Key_S},
@@ -29,7 +47,18 @@ inline constexpr std::array<Entry, 10> table{{
     {Command::zoomOut, Qt::CTRL | Qt::Key_Minus},
     {Command::actualSize, Qt::CTRL | Qt::Key_0},
     {Command::deleteSelection, QKeyCombination(Qt::Key_Backspace)},
+    {Command::openEditor, Qt::CTRL | Qt::Key_E},
+    {Command::openImage, Qt::CTRL | Qt::Key_O},
+    {Command::convertImages, Qt::CTRL | Qt::ALT | Qt::Key_C},
+    {Command::settings, Qt::CTRL | Qt::Key_Comma},
+    {Command::quit, Qt::CTRL | Qt::Key_Q},
+    {Command::closeWindow, Qt::CTRL | Qt::Key_W},
 }};
+
+/// Second combinations: Zoom In also answers Ctrl+= (the same key without
+/// Shift on most layouts), Delete also the Delete key.
+inline QKeySequence zoomInAlternative() { return QKeySequence(Qt::CTRL | Qt::Key_Equal); }
+inline QKeySequence deleteAlternative() { return QKeySequence(Qt::Key_Delete); }
 
 /// The Show Tab commands: tabs 1 to 9.
 inline constexpr int showTabCount = 9;

@@ -105,7 +105,7 @@ CaptureIntakeService::startNow(const std::string& folder, std::optional<Date> ca
     const std::uint64_t generation = ++generation_;
     folder_ = folder;
     static std::atomic<bool> warmedUp{false};
-    if (!warmedUp.exchange(true)) validators_.start(warmUpValidation);
+    if (environment_.warmUpValidation.value_or(true) && !warmedUp.exchange(true)) validators_.start(warmUpValidation);
 
     std::vector<FileSnapshot> catchUps;
     if (catchUpSince) {

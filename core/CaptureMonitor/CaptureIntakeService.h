@@ -67,6 +67,10 @@ public:
         /// default: ImageFileValidator. Runs on the service's validation
         /// threads, several files at a time.
         std::function<ImageValidation(const std::string&)> validate;
+        /// Whether to decode one small image when watching first begins, so
+        /// the first screenshot does not pay libvips' start (unset: yes). Off
+        /// where the program keeps libvips unstarted until a capture arrives.
+        std::optional<bool> warmUpValidation;
     };
 
     /// How many files are validated at the same time at most: one per core,

@@ -41,6 +41,7 @@ Expected<void, PersistenceError> HistoryIndex::load() {
         cache_ = std::move(*records);
         return {};
     }
+    if (!std::holds_alternative<HistoryIndexFile::Missing>(read)) foundUnreadableIndex_ = true;
     if (const auto* failed = std::get_if<HistoryIndexFile::ReadFailed>(&read)) {
         // Not read is not damaged: the file may be whole and readable again
         // in a moment, so it stays where it is and is read again next time.

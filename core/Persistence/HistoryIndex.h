@@ -43,6 +43,10 @@ public:
     std::optional<CaptureRecord> record(const Uuid& id);
     /// Whether a record's fingerprint equals this one; records without one never match.
     bool containsRecord(const FileFingerprint& fingerprint);
+    /// True once a load of this run met an index it could not read: corrupt
+    /// (moved aside or not) or not readable at all. The empty history read
+    /// then says nothing about which captures exist.
+    bool foundUnreadableIndex() const { return foundUnreadableIndex_; }
 
     /// Replaces every record with the record's id, sorts newest first (an equal
     /// date goes after the records already there), keeps the newest `retention`,
@@ -63,6 +67,7 @@ private:
     /// Set while a corrupt index still lies under fileURL because it could
     /// not be moved aside: writing now would destroy it.
     bool unreadableIndexInPlace_ = false;
+    bool foundUnreadableIndex_ = false;
     /// Leftovers of interrupted writes are cleared from the folder at the first load.
     bool folderCleared_ = false;
 };

@@ -48,4 +48,11 @@ QCoro::Task<std::optional<CaptureRecord>> JSONHistoryRepository::record(Uuid id)
     return call([this, id] { return index_.record(id); });
 }
 
+QCoro::Task<bool> JSONHistoryRepository::foundUnreadableIndex() {
+    return call([this] {
+        (void)index_.load();
+        return index_.foundUnreadableIndex();
+    });
+}
+
 } // namespace tavrelo

@@ -30,6 +30,9 @@ public:
     Result<bool> containsRecord(FileFingerprint fingerprint) override;
     /// The first record with this id, in history order.
     QCoro::Task<std::optional<CaptureRecord>> record(Uuid id);
+    /// Reads the index unless it was read, then answers whether this run found
+    /// it unreadable (see HistoryIndex::foundUnreadableIndex).
+    QCoro::Task<bool> foundUnreadableIndex();
 
 private:
     HistoryIndex index_; ///< touched only on the actor's thread

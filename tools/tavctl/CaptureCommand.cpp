@@ -3,7 +3,7 @@
 // --data) and prints one JSON line per pipeline event until interrupted
 // (SIGINT or SIGTERM). The routing settings come from the command line.
 #include "Command.h"
-#include "Interrupts.h"
+#include "Async/Interrupts.h"
 #include "Options.h"
 #include "RunPrinter.h"
 

@@ -3,7 +3,7 @@
 // summary last. Exit code 0 when every item converted, 1 otherwise. An
 // interrupt (SIGINT or SIGTERM) cancels the batch and the command ends with it.
 #include "Command.h"
-#include "Interrupts.h"
+#include "Async/Interrupts.h"
 #include "Options.h"
 
 #include "Foundation/Json.h"

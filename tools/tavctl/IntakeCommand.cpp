@@ -3,7 +3,7 @@
 // interrupted (SIGINT or SIGTERM). Nothing is in the history here: no file is
 // ever "already known".
 #include "Command.h"
-#include "Interrupts.h"
+#include "Async/Interrupts.h"
 #include "RunPrinter.h"
 
 #include "CaptureMonitor/CaptureIntakeService.h"

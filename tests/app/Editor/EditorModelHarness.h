@@ -179,7 +179,7 @@ struct EditorHarness {
                     }
                     return AnnotationRenderer::render(image, document);
                 },
-                .encodableFormats = encodable,
+                .encodableFormats = [this] { return encodable; },
             });
     }
 

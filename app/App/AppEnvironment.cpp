@@ -1,0 +1,267 @@
+#include "App/AppEnvironment.h"
+
+#include "App/DraftPruning.h"
+#include "App/TabReloadObserver.h"
+#include "Capture/Notifications/CaptureNotifier.h"
+#include "Capture/Notifications/FreedesktopNotificationCenter.h"
+#include "Capture/Preview/FloatingPreviewController.h"
+#include "Capture/SystemEvents.h"
+#include "Converter/ConverterModel.h"
+#include "ImageProcessing/ImageCodecCapabilities.h"
+#include "ImageProcessing/NativeImageEngine.h"
+#include "Logging/Log.h"
+#include "Persistence/FileReferences.h"
+#include "Composition/CoreServices.h"
+#include "CaptureMonitor/UserFolders.h"
+#include "Platform/MemoryDefaultsDomain.h"
+#include "Recognition/TextRecognizerAsync.h"
+#include "UI/Appearance.h"
+#include "UI/DesktopSettings.h"
+#include "UI/Kit/Animations.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+namespace tavrelo::app {
+
+namespace {
+
+/// The open-in-editor closure of the preview and the notifier: does nothing once the environment is gone.
+std::function<void(Uuid)> openInEditor(AppEnvironment* environment) {
+    return [environment = QPointer<AppEnvironment>(environment)](Uuid id) {
+        if (environment) environment->showEditor(id);
+    };
+}
+
+bool copyFileToClipboard(const QString& path) {
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+SystemScreenshotPreferences screenshotPreferencesFrom(const AppEnvironment::Options& options) {
+    if (options.screenshotDefaults) return SystemScreenshotPreferences(options.screenshotDefaults);
+    if (auto standard = options.core.screenshotPreferences()) return *standard;
+    return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
+}
+
+std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& options) {
+    if (options.defaults) return options.defaults;
+    if (auto domain = options.core.defaultsDomain(Log::subsystem)) return domain;
+    qCCritical(Log::app(), "No configuration folder; settings are kept for this run only");
+    return std::make_shared<MemoryDefaultsDomain>();
+}
+
+} // namespace
+
+AppEnvironment::AppEnvironment(Options options, QObject* parent)
+    : QObject(parent), defaults_(standardDefaults(options)),
+      preferences_(std::make_shared<UserDefaultsPreferencesStore>(defaults_)), storage_(std::move(options.storage)),
+      core_(options.core), history_(core_.makeHistory(storage_.historyIndexFile())),
+      drafts_(core_.makeDrafts(storage_.draftsDirectory())), bookmarks_(core_.bookmarks()),
+      screenshotPreferences_(screenshotPreferencesFrom(options)), screenshotSettingsStore_(screenshotPreferences_),
+      resolver_(screenshotPreferences_, UserFolders::standard().home, UserFolders::standard().desktop),
+      systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
+      applier_(core_.screenshotToolApplier()),
+      systemEvents_(options.systemEvents ? std::move(options.systemEvents) : std::make_unique<LinuxSystemEvents>()),
+      fileManager_(std::make_unique<FileManager>(opener_)), updates_(nullptr, UpdateController::buildPublicKey()),
+      loginItem_(options.loginItems ? std::move(options.loginItems) : core_.loginItems()),
+      desktop_(std::make_unique<DesktopSettings>()), appearance_(std::make_unique<Appearance>(*defaults_, desktop_.get())),
+      temporaryFiles_(std::move(options.temporaryFiles)),
+      notificationCenter_(options.notificationCenter ? std::move(options.notificationCenter)
+                                                     : std::make_unique<FreedesktopNotificationCenter>()),
+      screenshotLauncher_(*defaults_),
+      captureActions_(CaptureActionSetter::Actions{
+          .requestAuthorization = [this] { return notifier_->requestAuthorization(); },
+          .store = [this](CaptureAction action) {
+              preferences_.update([action](AppPreferences& p) { p.captureAction = action; });
+          },
+      }) {
+    capture_ = std::make_unique<CaptureController>(
+        preferences_, history_, resolver_, systemSettings_,
+        CaptureController::Services{
+            .defaults = *defaults_,
+            .folders = UserFolders::standard(),
+            .applier = *applier_,
+            .systemEvents = *systemEvents_,
+            .dialogs = dialogs_,
+            .fileManager = *fileManager_,
+            .clock = clock_,
+            .sleeper = sleeper_,
+            .bookmarks = bookmarks_,
+            // Tray idle starts no image library: the first capture pays libvips' start instead.
+            .makeIntake =
+                [core = core_](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
+                return std::make_shared<ServiceCaptureIntake>(
+                    core.makeIntake(std::move(isKnown), CaptureIntakeService::Environment{.warmUpValidation = false}));
+            },
+        });
+    auto editorServices = EditorServices::real(sleeper_, bookmarks_);
+    editorServices.temporaryFiles = temporaryFiles_;
+    editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));
+    floatingPreview_ = std::make_unique<FloatingPreviewController>(
+        openInEditor(this), FloatingPreviewServices{
+                                .copyToClipboard = copyFileToClipboard,
+                                .reducesMotion = [desktop = desktop_.get()] { return desktop->reducesMotion(); },
+                            });
+    notifier_ = std::make_unique<CaptureNotifier>(openInEditor(this), *notificationCenter_, libvipsThumbnails(),
+                                                  temporaryFiles_);
+
+    termination_.setSteps(Termination::Steps{
+        .saveCheckpoint = [this] { capture_->saveCheckpoint(); },
+        .flushDrafts = [this] { editor_->flushAllDraftsImmediately(); },
+    });
+    termination_.addQuitStep([this] { return capture_->shutdown(); });
+    termination_.addQuitStep([tasks = tasks_] { return tasks->whenIdle(); });
+}
+
+AppEnvironment::~AppEnvironment() = default;
+
+ConverterModel& AppEnvironment::converter() {
+    if (!converter_) {
+        converter_ = std::make_unique<ConverterModel>(
+            ConverterModel::Services{
+                .engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()),
+                .fileDialogs = std::shared_ptr<FileDialogs>(std::shared_ptr<FileDialogs>{}, &dialogs_),
+                .reveal =
+                    [this](const std::vector<std::string>& paths) {
+                        if (!paths.empty()) fileManager_->reveal(QString::fromStdString(paths.front()));
+                    },
+            },
+            defaults_);
+        termination_.addQuitStep([converter = QPointer<ConverterModel>(converter_.get())]() -> QCoro::Task<void> {
+            if (converter) co_await converter->finishForQuit();
+        });
+    }
+    return *converter_;
+}
+
+void AppEnvironment::start() {
+    if (started_) return;
+    started_ = true;
+    activationPolicy_.set(preferences_.preferences().showInDock ? ActivationPolicy::Kind::regular
+                                                                : ActivationPolicy::Kind::accessory);
+    appearance_->apply(Appearance::current(*defaults_));
+    Animations::setEnabled(!desktop_->reducesMotion());
+    connect(desktop_.get(), &DesktopSettings::reducesMotionChanged, this,
+            [](bool reduce) { Animations::setEnabled(!reduce); });
+    // The open-at-login state may have been changed outside the application.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) loginItem_.refresh();
+    });
+    editor_->setStartCapture([this] { (void)screenshotLauncher_.launch(); });
+    // Text recognition is warmed up when a tab with a loaded image is first
+    // selected: before any recognition can be asked for, yet never at a
+    // launch that only opens the editor with nothing in it.
+    const auto warmWhenLoaded = [this, warmed = std::make_shared<bool>(false)] {
+        if (*warmed || editor_->currentLoadState() != ImageLoadState::loaded) return;
+        *warmed = true;
+        TextRecognizer::warmUp();
+    };
+    connect(editor_.get(), &EditorModel::selectedIDChanged, this, warmWhenLoaded);
+    connect(editor_.get(), &EditorModel::loadStateChanged, this, warmWhenLoaded);
+    capture_->onCapture = [self = QPointer<AppEnvironment>(this)](const CaptureRecord& record, bool isCatchUp) {
+        if (self) self->handleCapture(record, isCatchUp);
+    };
+    capture_->start();
+    tabReloads_ = std::make_unique<TabReloadObserver>(preferences_, [editor = QPointer<EditorModel>(editor_.get())]()
+                                                                        -> QCoro::Task<void> {
+        if (editor) co_await editor->reloadTabs();
+    });
+    track([](std::shared_ptr<JSONHistoryRepository> history, std::shared_ptr<DraftStore> drafts) -> QCoro::Task<void> {
+        const bool pruned = co_await pruneDrafts(std::move(history), std::move(drafts));
+        (void)pruned;
+    }(history_, drafts_));
+}
+
+void AppEnvironment::didFinishLaunching() {
+    start();
+    if (preferences_.preferences().hasCompletedOnboarding)
+        showEditor();
+    else
+        windows_.open(QStringLiteral("onboarding"));
+    qCInfo(Log::app(), "Tavrelo launched");
+}
+
+void AppEnvironment::reopen() {
+    QWidget* visible = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup &&
+            !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            visible = window;
+            if (window == QApplication::activeWindow()) break;
+        }
+    if (visible) {
+        // The last active window when it is among them, else any visible one.
+        WindowRouter::bringForward(visible);
+        return;
+    }
+    if (preferences_.preferences().hasCompletedOnboarding)
+        showEditor();
+    else
+        windows_.open(QStringLiteral("onboarding"));
+}
+
+QCoro::Task<bool> AppEnvironment::setCaptureAction(CaptureAction action) { return captureActions_.set(action); }
+
+void AppEnvironment::showEditor(std::optional<Uuid> capture) {
+    if (showEditorWindow_) showEditorWindow_(capture);
+}
+
+void AppEnvironment::openConverter() { windows_.open(QStringLiteral("converter")); }
+
+void AppEnvironment::openSettings() { windows_.open(QStringLiteral("settings")); }
+
+void AppEnvironment::handleCapture(const CaptureRecord& record, bool isCatchUp) {
+    const QPointer<EditorModel> editor = editor_.get();
+    const CaptureResponder respond(CaptureResponder::Actions{
+        .currentAction = [this] { return preferences_.preferences().captureAction; },
+        .showEditor = [this] { showEditor(); },
+        .tellEditor =
+            [this, editor](const CaptureRecord& r, bool openedForCapture) {
+                track([](QPointer<EditorModel> editor, CaptureRecord r, bool opened) -> QCoro::Task<void> {
+                    if (editor) co_await editor->handleNewCapture(std::move(r), opened);
+                }(editor, r, openedForCapture));
+            },
+        .reloadTabs =
+            [this, editor] {
+                track([](QPointer<EditorModel> editor) -> QCoro::Task<void> {
+                    if (editor) co_await editor->reloadTabs();
+                }(editor));
+            },
+        .resolveOriginal = [this](const CaptureRecord& r) -> std::optional<std::string> {
+            auto resolved = FileReferences::resolve(r.original(), *bookmarks_);
+            if (!resolved) return std::nullopt;
+            return resolved->url;
+        },
+        .showPreview = [this](const CaptureRecord& r, const std::string& path) { floatingPreview_->show(r, path); },
+        .notify = [this](const CaptureRecord& r, const std::string& path) { notifier_->notify(r, path); },
+    });
+    respond(record, isCatchUp);
+}
+
+void AppEnvironment::track(QCoro::Task<void> task) {
+    tasks_->begin();
+    finishTracked(tasks_, std::move(task));
+}
+
+QCoro::Task<void> AppEnvironment::finishTracked(std::shared_ptr<PendingTasks> pending, QCoro::Task<void> task) {
+    co_await task;
+    pending->end();
+}
+
+QCoro::Task<void> AppEnvironment::whenLaunchTasksIdle() {
+    const auto tasks = tasks_;
+    co_await tasks->whenIdle();
+}
+
+} // namespace tavrelo::app

@@ -1,0 +1,176 @@
+#pragma once
+// The composition root of the application: builds every model exactly once,
+// keeps it for the life of the process, wires the callbacks between them and
+// runs the start-up. Main thread only.
+//
+// Nothing here starts an image or recognition library: libvips starts at the
+// first validated capture or loaded image, Tesseract at the first
+// recognition or warm-up, the converter (and its probe of the encoders) at
+// its first use.
+
+// moc cannot parse the JSON library's headers, and needs nothing from them.
+#ifndef Q_MOC_RUN
+#include "App/ActivationPolicy.h"
+#include "App/CaptureResponse.h"
+#include "App/System/FileDialogs.h"
+#include "App/System/FileManager.h"
+#include "App/System/PrivateTemporaryFiles.h"
+#include "App/System/ScreenshotLauncher.h"
+#include "App/System/UrlOpener.h"
+#include "App/Termination.h"
+#include "App/WindowRouter.h"
+#include "App/Updates/UpdateController.h"
+#include "Async/Clock.h"
+#include "Async/Sleeper.h"
+#include "Capture/CaptureController.h"
+#include "Capture/Notifications/NotificationCenter.h"
+#include "Capture/SerialTaskChain.h"
+#include "Composition/CoreServices.h"
+#include "CaptureMonitor/ScreenshotLocation.h"
+#include "CaptureMonitor/ScreenshotSystemSettings.h"
+#include "CaptureMonitor/SystemScreenshotPreferences.h"
+#include "Editor/EditorModel.h"
+#include "Persistence/AppStorageLocations.h"
+#include "Persistence/DraftStore.h"
+#include "Persistence/JSONHistoryRepository.h"
+#include "Platform/ScreenshotToolApplier.h"
+#include "Preferences/PreferencesModel.h"
+#include "System/LoginItemModel.h"
+#endif
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tavrelo {
+class BookmarkProvider;
+class DefaultsDomain;
+class LoginItemService;
+} // namespace tavrelo
+
+namespace tavrelo::app {
+
+class Appearance;
+class CaptureNotifier;
+class ConverterModel;
+class DesktopSettings;
+class FloatingPreviewController;
+class TabReloadObserver;
+
+class AppEnvironment : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        /// The prepared storage (see prepareStorage()).
+        AppStorageLocations storage;
+        /// Builds every Linux service the environment does not get below.
+        CoreServices core;
+        /// The standard defaults (the preferences, the checkpoint, the
+        /// appearance); null: the application's domain from `core`.
+        std::shared_ptr<DefaultsDomain> defaults;
+        /// The screenshot tool's settings; null: `core`'s.
+        std::shared_ptr<DefaultsDomain> screenshotDefaults;
+        /// Null: `core`'s autostart entry.
+        std::shared_ptr<LoginItemService> loginItems;
+        /// Null: the desktop's notification service on the session bus.
+        std::unique_ptr<NotificationCenter> notificationCenter;
+        /// Null: logind and the mount table.
+        std::unique_ptr<SystemEvents> systemEvents;
+        /// Where the notifications' thumbnails and dragged-out files are written.
+        PrivateTemporaryFiles temporaryFiles;
+    };
+
+    explicit AppEnvironment(Options options, QObject* parent = nullptr);
+    ~AppEnvironment() override;
+
+    /// Once, when the event loop runs: appearance, observers, the capture
+    /// callback, watching, the preference observation and the draft prune.
+    void start();
+    /// The design's launch: start(), then the editor (onboarded) or the
+    /// onboarding window; logs "Tavrelo launched".
+    void didFinishLaunching();
+    /// Another launch asked this one to come forward.
+    void reopen();
+
+    /// Stores the capture action the user picked; see CaptureActionSetter.
+    QCoro::Task<bool> setCaptureAction(CaptureAction action);
+
+    /// Shows the editor window, selecting `capture` when one is given.
+    void showEditor(std::optional<Uuid> capture = std::nullopt);
+    void setEditorWindowShow(std::function<void(std::optional<Uuid>)> show) { showEditorWindow_ = std::move(show); }
+    void openConverter();
+    void openSettings();
+
+    PreferencesModel& preferences() { return preferences_; }
+    const AppStorageLocations& storage() const { return storage_; }
+    DefaultsDomain& defaults() { return *defaults_; }
+    const std::shared_ptr<JSONHistoryRepository>& history() const { return history_; }
+    const std::shared_ptr<DraftStore>& drafts() const { return drafts_; }
+    CaptureController& capture() { return *capture_; }
+    EditorModel& editor() { return *editor_; }
+    UpdateController& updates() { return updates_; }
+    LoginItemModel& loginItem() { return loginItem_; }
+    FloatingPreviewController& floatingPreview() { return *floatingPreview_; }
+    CaptureNotifier& notifier() { return *notifier_; }
+    DesktopSettings& desktopSettings() { return *desktop_; }
+    Appearance& appearance() { return *appearance_; }
+    WindowRouter& windows() { return windows_; }
+    Termination& termination() { return termination_; }
+    ActivationPolicy& activationPolicy() { return activationPolicy_; }
+    ScreenshotLauncher& screenshotLauncher() { return screenshotLauncher_; }
+    /// Made at its first use (with its probe of the encoders); registers its quit step then.
+    ConverterModel& converter();
+    bool hasConverter() const { return converter_ != nullptr; }
+
+    /// The launch's draft prune, for tests: resolves when it has run or was skipped.
+    QCoro::Task<void> whenLaunchTasksIdle();
+
+private:
+    void handleCapture(const CaptureRecord& record, bool isCatchUp);
+    /// A task of the environment's own, counted so the quit waits for it.
+    void track(QCoro::Task<void> task);
+    static QCoro::Task<void> finishTracked(std::shared_ptr<PendingTasks> pending, QCoro::Task<void> task);
+
+    std::shared_ptr<DefaultsDomain> defaults_;
+    PreferencesModel preferences_;
+    AppStorageLocations storage_;
+    CoreServices core_;
+    std::shared_ptr<JSONHistoryRepository> history_;
+    std::shared_ptr<DraftStore> drafts_;
+    std::shared_ptr<const BookmarkProvider> bookmarks_;
+    SystemScreenshotPreferences screenshotPreferences_;
+    SystemScreenshotPreferences screenshotSettingsStore_;
+    ScreenshotLocationResolver resolver_;
+    ScreenshotSystemSettings systemSettings_;
+    std::shared_ptr<ScreenshotToolApplier> applier_;
+    std::unique_ptr<SystemEvents> systemEvents_;
+    QtFileDialogs dialogs_;
+    DesktopUrlOpener opener_;
+    std::unique_ptr<FileManager> fileManager_;
+    BootClock clock_;
+    TimerSleeper sleeper_;
+    std::unique_ptr<CaptureController> capture_;
+    std::unique_ptr<EditorModel> editor_;
+    UpdateController updates_;
+    LoginItemModel loginItem_;
+    std::unique_ptr<DesktopSettings> desktop_;
+    std::unique_ptr<Appearance> appearance_;
+    PrivateTemporaryFiles temporaryFiles_;
+    std::unique_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<FloatingPreviewController> floatingPreview_;
+    std::unique_ptr<CaptureNotifier> notifier_;
+    std::unique_ptr<ConverterModel> converter_;
+    ScreenshotLauncher screenshotLauncher_;
+    CaptureActionSetter captureActions_;
+    std::unique_ptr<TabReloadObserver> tabReloads_;
+    WindowRouter windows_;
+    Termination termination_;
+    ActivationPolicy activationPolicy_;
+    std::function<void(std::optional<Uuid>)> showEditorWindow_;
+    std::shared_ptr<PendingTasks> tasks_ = std::make_shared<PendingTasks>();
+    bool started_ = false;
+};
+
+} // namespace tavrelo::app

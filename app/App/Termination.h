@@ -1,0 +1,72 @@
+#pragma once
+// Every way out of the application ends here: "Quit Tavrelo", SIGTERM,
+// SIGINT, SIGHUP, the session's logout and, as the last resort, the event
+// loop's aboutToQuit.
+//
+// The termination steps come first, synchronously and in order: the watch
+// checkpoint, then every pending draft written. Running them a second time
+// does nothing. A full quit then runs the asynchronous quit steps (the
+// capture controller's shutdown, the converter's cancel-and-wait, ...)
+// together, bounded by `quitLimit`, closes every window and quits the event
+// loop, so no coroutine frame is left suspended once the loop has ended.
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tavrelo::app {
+
+class Termination : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds quitLimit{2000};
+
+    struct Steps {
+        std::function<void()> saveCheckpoint;
+        std::function<void()> flushDrafts;
+    };
+    using QuitStep = std::function<QCoro::Task<void>()>;
+
+    explicit Termination(QObject* parent = nullptr);
+
+    void setSteps(Steps steps) { steps_ = std::move(steps); }
+    /// An asynchronous step of the quit, started after the termination steps.
+    void addQuitStep(QuitStep step) { quitSteps_.push_back(std::move(step)); }
+    /// Replaces quitting the event loop (tests).
+    void setQuitLoop(std::function<void()> quitLoop) { quitLoop_ = std::move(quitLoop); }
+    void setLimit(std::chrono::milliseconds limit) { limit_ = limit; }
+
+    /// The termination steps, once per process run.
+    void runSteps();
+    /// The termination steps, then the quit steps, then the windows closed and
+    /// the loop quit. A second call does nothing.
+    void quit();
+    bool isQuitting() const { return quitting_; }
+
+Q_SIGNALS:
+    /// The quit steps have ended (or their time ran out); the loop quits next.
+    void finished();
+
+private:
+    struct Progress {
+        int pending = 0;
+        bool finished = false;
+    };
+    static QCoro::Task<void> runQuitStep(QPointer<Termination> self, std::shared_ptr<Progress> progress,
+                                         QuitStep step);
+    void finish(const std::shared_ptr<Progress>& progress);
+
+    Steps steps_;
+    std::vector<QuitStep> quitSteps_;
+    std::function<void()> quitLoop_;
+    std::chrono::milliseconds limit_ = quitLimit;
+    bool stepsRan_ = false;
+    bool quitting_ = false;
+};
+
+} // namespace tavrelo::app

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Memory of Tavrelo sitting in the tray, beside a bare Qt tray program
+# (bench/tray_peer) and CopyQ when installed, all under the same private X
+# server and session bus with the fake desktop's tray host; plus the launch
+# timings. For each: PSS, RSS and Private_Dirty from /proc/PID/smaps_rollup,
+# and which of libvips, libtesseract and libphonenumber are mapped (and
+# whether libvips was started: its HEIF module is loaded then).
+# Usage: bench/idle_memory.sh <build folder>   (run by hand, never in CI)
+set -u
+build=$(cd "${1:?build folder}" && pwd)
+if [ -z "${TAVRELO_BENCH_INNER:-}" ]; then
+    export TAVRELO_BENCH_INNER=1
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$build"
+fi
+export QT_QPA_PLATFORM=xcb
+settle=${SETTLE_SECONDS:-10}
+support="$(cd "$(dirname "$0")/../tests/e2e/support" && pwd)"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$work/shots"
+chmod 0700 "$XDG_RUNTIME_DIR"
+
+now_ms() { date +%s%3N; }
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    while [ $SECONDS -le "$end" ]; do "$@" && return 0; sleep 0.01; done
+    return 1
+}
+report() { # name pid
+    python3 - "$1" "$2" <<'PY'
+import sys
+name, pid = sys.argv[1], sys.argv[2]
+values = {}
+for line in open(f"/proc/{pid}/smaps_rollup"):
+    parts = line.split()
+    if len(parts) >= 2 and parts[0].rstrip(":") in ("Pss", "Rss", "Private_Dirty"):
+        values[parts[0].rstrip(":")] = int(parts[1]) / 1024
+maps = open(f"/proc/{pid}/maps").read()
+libs = [l for l in ("libvips", "libtesseract", "libphonenumber") if l in maps]
+started = "vips-heif.so" in maps
+print(f"{name:<34} PSS {values['Pss']:6.1f} MB  RSS {values['Rss']:6.1f} MB  Private_Dirty {values['Private_Dirty']:6.1f} MB"
+      f"  mapped: {', '.join(libs) or 'none'}{'; libvips started' if started else ''}")
+PY
+}
+png() { # name width height: written elsewhere, renamed into the folder
+    python3 "$support/make_png.py" "$work/$1" "$2" "$3"
+    mv "$work/$1" "$work/shots/$1"
+}
+editor_visible() { xdotool search --onlyvisible --name "^Tavrelo Editor\$" >/dev/null 2>&1; }
+editor_hidden() { ! editor_visible; }
+close_editor() {
+    local w
+    w=$(xdotool search --onlyvisible --name "^Tavrelo Editor\$" | head -1)
+    [ -n "$w" ] && xdotool windowfocus --sync "$w" key ctrl+w
+    wait_for 5 editor_hidden
+}
+tray_items() { grep -c '"trayItem"' "$work/desktop.log"; }
+# More tray items registered than `$1`.
+tray_registered_after() { [ "$(tray_items)" -gt "$1" ]; }
+
+"$build/tests/fake-desktop" >"$work/desktop.log" 2>/dev/null &
+pids+=("$!")
+wait_for 10 grep -q '"ready"' "$work/desktop.log" || { echo "the fake desktop did not start"; exit 1; }
+
+# The peer first.
+before=$(tray_items)
+"$build/bench/tray_peer" &
+peer=$!
+pids+=("$peer")
+wait_for 10 tray_registered_after "$before" || echo "tray_peer: no tray item registered"
+sleep "$settle"
+report "tray_peer (bare Qt tray)" "$peer"
+kill "$peer"
+
+if command -v copyq >/dev/null; then
+    before=$(tray_items)
+    copyq >/dev/null 2>&1 &
+    copy=$!
+    pids+=("$copy")
+    wait_for 20 tray_registered_after "$before" || echo "CopyQ: no tray item registered"
+    sleep "$settle"
+    report "CopyQ (Qt 5 tray program)" "$copy"
+    copyq exit >/dev/null 2>&1
+else
+    echo "CopyQ is not installed (scripts/install-deps.sh --bench installs it)"
+fi
+
+"$build/tools/tavctl" prefs set hasCompletedOnboarding=true watchingEnabled=true \
+    "sourceFolder={\"path\":\"$work/shots\"}" 'captureAction="none"' >/dev/null
+before=$(tray_items)
+start=$(now_ms)
+"$build/app/tavrelo" >"$work/tavrelo.log" 2>&1 &
+app=$!
+pids+=("$app")
+wait_for 20 grep -q "Intake started" "$work/tavrelo.log"
+intake=$(now_ms)
+wait_for 20 tray_registered_after "$before"
+tray=$(python3 -c '
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1]) if "\"trayItem\"" in l]
+print(lines[-1]["ms"])' "$work/desktop.log")
+echo "launch to 'Intake started': $((intake - start)) ms; to the tray item's registration: $((tray - start)) ms"
+wait_for 10 editor_visible
+close_editor
+sleep "$settle"
+report "Tavrelo, tray idle" "$app"
+
+png first.png 1280 800
+wait_for 20 grep -qs '"id"' "$XDG_DATA_HOME/Tavrelo/history.json"
+sleep "$settle"
+report "Tavrelo, after the first capture" "$app"
+
+"$build/tools/tavctl" prefs set 'captureAction="openEditor"' >/dev/null
+kill -TERM "$app"; wait "$app" 2>/dev/null
+"$build/app/tavrelo" >"$work/tavrelo2.log" 2>&1 &
+app=$!
+pids+=("$app")
+wait_for 20 grep -q "Intake started" "$work/tavrelo2.log"
+wait_for 10 editor_visible
+close_editor
+png large.png 5120 2880
+wait_for 20 editor_visible
+sleep 3
+close_editor
+sleep "$settle"
+report "Tavrelo, after a 5K capture" "$app"
+kill -TERM "$app"; wait "$app" 2>/dev/null

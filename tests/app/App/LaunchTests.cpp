@@ -1,0 +1,130 @@
+// The environment's launch: storage, the draft prune, the preference
+// observation, the activation policy.
+#include "App/ActivationPolicy.h"
+#include "App/AppEnvironment.h"
+#include "App/DraftPruning.h"
+#include "App/Startup.h"
+#include "App/TabReloadObserver.h"
+#include "Capture/Notifications/NotificationCenter.h"
+#include "Platform/MemoryDefaultsDomain.h"
+#include "EnvironmentFixture.h"
+#include "support/AnnotationBuilders.h"
+#include "support/AsyncTest.h"
+#include "support/FakeSystemEvents.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tavrelo;
+using namespace tavrelo::app;
+using test::ScopedEnvironment;
+using test::EnvironmentFixture;
+
+namespace {
+
+TEST(AppEnvironment, KeepsTheHistoryAndDraftsInTheStandardStorage) {
+    EnvironmentFixture f;
+    ScopedEnvironment data("XDG_DATA_HOME", f.dir.path() + "/data");
+    test::LogCapture log;
+    const auto storage = prepareStorage();
+    ASSERT_TRUE(storage);
+    auto& env = f.make(*storage);
+    EXPECT_EQ(env.history()->fileURL(), f.dir.path() + "/data/Tavrelo/history.json");
+    EXPECT_EQ(env.history()->retention(), 100);
+    EXPECT_EQ(env.drafts()->directory(), f.dir.path() + "/data/Tavrelo/Drafts");
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, QtCriticalMsg) << line.message;
+}
+
+TEST(AppEnvironment, FallsBackToThePrivateFolderWithOneErrorLine) {
+    EnvironmentFixture f;
+    ScopedEnvironment data("XDG_DATA_HOME", f.dir.write("data", "a file where a folder should be"));
+    test::LogCapture log;
+    const auto storage = prepareStorage();
+    ASSERT_TRUE(storage);
+    auto& env = f.make(*storage);
+    const std::string root = f.dir.path() + "/run/Tavrelo";
+    EXPECT_EQ(env.history()->fileURL(), root + "/history.json");
+    EXPECT_EQ(env.drafts()->directory(), root + "/Drafts");
+    EXPECT_EQ(env.storage().thumbnailsDirectory().rfind(root + "/", 0), 0u);
+    int errors = 0;
+    for (const auto& line : log.lines())
+        if (line.category == "app" && line.level == QtCriticalMsg) {
+            ++errors;
+            EXPECT_EQ(line.message, "Application Support unavailable; using a temporary directory");
+        }
+    EXPECT_EQ(errors, 1);
+}
+
+TEST(AppEnvironment, StartsNoImageOrRecognitionLibraryWhenBuilt) {
+    // The converter (whose engine probes the encoders) is made at its first use only.
+    EnvironmentFixture f;
+    ScopedEnvironment data("XDG_DATA_HOME", f.dir.path() + "/data");
+    auto& env = f.make(*prepareStorage());
+    EXPECT_FALSE(env.hasConverter());
+    env.converter();
+    EXPECT_TRUE(env.hasConverter());
+}
+
+AnnotationDraft draftWithoutUnexportedChanges() {
+    const AnnotationDocument document(Size{100, 80}, std::nullopt,
+                                      {test::annotation(test::rectangle(Rect(1, 1, 4, 4)))});
+    return AnnotationDraft{document, document};
+}
+
+struct PruneCase {
+    const char* history; ///< the index file's bytes; null: no file
+    bool pruneRuns;
+};
+
+TEST(DraftPruning, SkipsThePruneWhenTheHistoryIndexDidNotRead) {
+    const std::vector<PruneCase> cases{
+        {nullptr, true},
+        {"{\"records\":[],\"schemaVersion\":1}", true},
+        {"this is not an index", false},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        if (c.history) dir.write("history.json", c.history);
+        auto history = makeActor<JSONHistoryRepository>(dir.file("history.json"), 100);
+        auto drafts = makeActor<DraftStore>(dir.file("Drafts"));
+        std::filesystem::create_directories(dir.file("Drafts"));
+        const Uuid unknown = Uuid::random();
+        ASSERT_TRUE(drafts->saveImmediately(draftWithoutUnexportedChanges(), unknown));
+        const bool ran = test::runUntilDone(pruneDrafts(history, drafts));
+        EXPECT_EQ(ran, c.pruneRuns) << (c.history ? c.history : "(none)");
+        // The draft of a capture the history does not know goes only when the history was read.
+        EXPECT_EQ(std::filesystem::exists(drafts->fileFor(unknown)), !c.pruneRuns)
+            << (c.history ? c.history : "(none)");
+    }
+}
+
+TEST(TabReloadObserver, ChangesInOneTurnReloadTheTabsOnceAndTheObserverRearms) {
+    PreferencesModel preferences(std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
+    int reloads = 0;
+    TabReloadObserver observer(preferences, [&reloads]() -> QCoro::Task<void> {
+        ++reloads;
+        co_return;
+    });
+    preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::five; });
+    preferences.update([](AppPreferences& p) { p.showInDock = false; });
+    ASSERT_TRUE(test::runUntil([&] { return !observer.reloadPending(); }));
+    EXPECT_EQ(reloads, 1);
+    preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::ten; });
+    ASSERT_TRUE(test::runUntil([&] { return reloads == 2 && !observer.reloadPending(); }));
+    EXPECT_EQ(reloads, 2);
+}
+
+TEST(ActivationPolicy, ChangesOnlyWhenTheWantedPolicyDiffers) {
+    ActivationPolicy policy;
+    EXPECT_FALSE(policy.set(ActivationPolicy::Kind::regular));
+    EXPECT_TRUE(policy.set(ActivationPolicy::Kind::accessory));
+    EXPECT_FALSE(policy.set(ActivationPolicy::Kind::accessory));
+    EXPECT_EQ(policy.current(), ActivationPolicy::Kind::accessory);
+    EXPECT_EQ(policy.changes(), 1);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "App/Termination.h"
+
+#include "support/AsyncTest.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+using namespace tavrelo;
+using namespace tavrelo::app;
+
+namespace {
+
+struct Recorded {
+    std::vector<std::string> calls;
+    Termination termination;
+
+    Recorded() {
+        termination.setSteps(Termination::Steps{
+            .saveCheckpoint = [this] { calls.push_back("checkpoint"); },
+            .flushDrafts = [this] { calls.push_back("drafts"); },
+        });
+        termination.setQuitLoop([this] { calls.push_back("quit loop"); });
+    }
+};
+
+QCoro::Task<void> sleepMs(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+TEST(Termination, WritesTheCheckpointBeforeTheDraftsAndOnlyOnce) {
+    Recorded r;
+    r.termination.runSteps();
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"checkpoint", "drafts"}));
+    // Logout, then the loop's end, then a signal: nothing more.
+    r.termination.runSteps();
+    r.termination.quit();
+    ASSERT_TRUE(test::runUntil([&] { return r.calls.size() == 3; }));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"checkpoint", "drafts", "quit loop"}));
+}
+
+TEST(Termination, QuitsTheLoopOnlyAfterEveryQuitStepEnded) {
+    Recorded r;
+    r.termination.addQuitStep([&r]() -> QCoro::Task<void> {
+        co_await sleepMs(30);
+        r.calls.push_back("capture stopped");
+    });
+    r.termination.addQuitStep([&r]() -> QCoro::Task<void> {
+        co_await sleepMs(10);
+        r.calls.push_back("batch cancelled");
+    });
+    r.termination.quit();
+    r.termination.quit(); // a second signal
+    ASSERT_TRUE(test::runUntil([&] { return r.calls.size() == 5; }));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"checkpoint", "drafts", "batch cancelled", "capture stopped",
+                                                 "quit loop"}));
+    EXPECT_TRUE(r.termination.isQuitting());
+}
+
+TEST(Termination, AQuitStepThatHangsDelaysTheQuitOnlyUntilTheLimit) {
+    test::LogCapture log;
+    Recorded r;
+    r.termination.setLimit(std::chrono::milliseconds(50));
+    auto release = std::make_shared<bool>(false);
+    r.termination.addQuitStep([release]() -> QCoro::Task<void> {
+        while (!*release) co_await sleepMs(5);
+    });
+    r.termination.quit();
+    ASSERT_TRUE(test::runUntil([&] { return r.calls.size() == 3; }));
+    EXPECT_EQ(r.calls.back(), "quit loop");
+    EXPECT_TRUE(log.contains("app", "Quit steps still running after 50 ms; quitting anyway"));
+    // The step ends later: the loop is not quit a second time.
+    *release = true;
+    ASSERT_TRUE(test::runUntil([&] { return true; }));
+    QCoreApplication::processEvents();
+    test::runUntilDone(sleepMs(20));
+    EXPECT_EQ(r.calls.size(), 3u);
+}
+
+} // namespace

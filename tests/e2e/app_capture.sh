@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# The real tavrelo on a private X server and session bus, with the fake
+# desktop (notification service and tray host): the tray menu, a capture into
+# the history, drafts written at SIGTERM, a second launch bringing the first
+# forward, the floating preview, a notification's click, and Quit.
+# Usage: app_capture.sh <build folder>
+set -u
+build=$(cd "${1:?build folder}" && pwd)
+if [ -z "${TAVRELO_E2E_INNER:-}" ] && { [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; }; then
+    export TAVRELO_E2E_INNER=1
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$build"
+fi
+export QT_QPA_PLATFORM=xcb
+tavrelo="$build/app/tavrelo"
+support="$(cd "$(dirname "$0")" && pwd)/support"
+tavctl="$build/tools/tavctl"
+desktop="$build/tests/fake-desktop"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$work/shots"
+chmod 0700 "$XDG_RUNTIME_DIR"
+shots="$work/shots"
+history="$XDG_DATA_HOME/Tavrelo/history.json"
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+pass() { echo "ok   $*"; }
+# wait_for SECONDS COMMAND...: true once the command succeeds within the time.
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    while [ $SECONDS -le "$end" ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+logged() { grep -q -- "$2" "$1" 2>/dev/null; }
+# A PNG of the given size, written elsewhere and renamed into the folder.
+new_png() {
+    python3 "$support/make_png.py" "$work/$1" "$2" "$3"
+    mv "$work/$1" "$shots/$1"
+}
+has_tray_item() { [ -n "$(tray_sender)" ]; }
+has_records() { [ "$(records)" -ge "$1" ]; }
+records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["records"]))' "$history" 2>/dev/null || echo 0; }
+first_record_id() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["records"][0]["id"])' "$history"; }
+editor_visible() { xdotool search --onlyvisible --name "^Tavrelo Editor\$" >/dev/null 2>&1; }
+editor_hidden() { ! editor_visible; }
+mapped() { grep -q "$2" "/proc/$1/maps"; }
+# The tray item's bus name, from the fake desktop's registration lines.
+tray_sender() { python3 -c '
+import json,sys
+s = [json.loads(l)["sender"] for l in open(sys.argv[1]) if "\"trayItem\"" in l]
+print(s[-1] if s else "")' "$work/desktop.log"; }
+# The menu as "label|label|-|label" and "label=id" pairs, through dbusmenu.
+menu_layout() {
+    gdbus call --session --dest "$1" --object-path /MenuBar --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
+        python3 -c '
+import re, sys
+text = sys.stdin.read()
+items = []
+for m in re.finditer(r"<\((\d+), \{([^}]*)\}", text):
+    props = m.group(2)
+    if "\x27visible\x27: <false>" in props: continue
+    if "\x27type\x27: <\x27separator\x27>" in props:
+        items.append(("-", m.group(1))); continue
+    label = re.search(r"\x27label\x27: <\x27((?:[^\x27\\\\]|\\\\.)*)\x27>", props)
+    items.append((label.group(1) if label else "?", m.group(1)))
+print("|".join(i[0] for i in items))
+for label, ident in items: print(label + "=" + ident)'
+}
+menu_id() { menu_layout "$1" | grep -F "$2=" | head -1 | cut -d= -f2; }
+start_tavrelo() { # log name
+    "$tavrelo" >"$work/$1" 2>&1 &
+    app=$!
+    pids+=("$app")
+}
+close_editor() {
+    local w
+    w=$(xdotool search --onlyvisible --name "^Tavrelo Editor\$" | head -1)
+    [ -n "$w" ] && xdotool windowfocus --sync "$w" key ctrl+w
+    wait_for 5 editor_hidden
+}
+stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
+
+"$desktop" >"$work/desktop.log" 2>"$work/desktop.err" &
+pids+=("$!")
+wait_for 10 logged "$work/desktop.log" '"ready"' || { echo "FAIL the fake desktop did not start"; cat "$work/desktop.err"; exit 1; }
+
+"$tavctl" prefs set hasCompletedOnboarding=true watchingEnabled=true \
+    "sourceFolder={\"path\":\"$shots\"}" 'captureAction="openEditor"' >/dev/null || { echo "FAIL prefs"; exit 1; }
+
+# 1. Launch: the tray menu, the libraries, a capture.
+start_tavrelo app1.log
+wait_for 15 logged "$work/app1.log" "Intake started" || fail "1: no 'Intake started'"
+wait_for 10 has_tray_item || fail "1: no tray item registered"
+bus=$(tray_sender)
+menu=$(menu_layout "$bus" | head -1)
+[ "$menu" = "Open Editor|Convert Images…|Settings…|-|Quit Tavrelo" ] && pass "1: tray menu" || fail "1: tray menu: $menu"
+for lib in libvips libtesseract libphonenumber; do
+    mapped "$app" "$lib" && echo "note 1: $lib mapped at idle (linked, not started)"
+done
+mapped "$app" vips-heif.so && fail "1: libvips started before any capture" || pass "1: libvips not started at idle"
+close_editor || fail "1: the editor opened at launch did not close"
+new_png one.png 640 400
+wait_for 10 has_records 1 && pass "1: capture in the history" || fail "1: no record in the history"
+wait_for 10 editor_visible && pass "1: editor shown" || fail "1: the editor is not visible"
+mapped "$app" vips-heif.so && pass "1: libvips started by the capture" || fail "1: libvips not started after a capture"
+
+# 2. An arrow drawn inside the draft delay, then SIGTERM at once.
+id=$(first_record_id)
+win=$(xdotool search --onlyvisible --name "^Tavrelo Editor\$" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool windowfocus --sync "$win"
+sleep 1
+xdotool key a
+cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
+xdotool mousemove "$((cx - 80))" "$((cy - 40))" mousedown 1 mousemove "$((cx - 20))" "$((cy))" mousemove "$((cx + 60))" "$((cy + 40))" mouseup 1
+kill -TERM "$app"
+end=$((SECONDS + 5)); rc=
+while [ $SECONDS -le $end ]; do
+    if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
+    sleep 0.1
+done
+[ "$rc" = 0 ] && pass "2: exit 0 at SIGTERM" || fail "2: exit at SIGTERM: '${rc:-still running}'"
+draft="$XDG_DATA_HOME/Tavrelo/Drafts/$id.json"
+grep -q '"arrow"' "$draft" 2>/dev/null && pass "2: draft holds the arrow" || fail "2: no arrow in $draft"
+"$tavctl" defaults dump | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+c = d.get("tavrelo.watch.checkpoint", {}).get("v", {})
+sys.exit(0 if c.get("path", {}).get("v") == sys.argv[1] else 1)' "$shots" && pass "2: checkpoint written" ||
+    fail "2: no checkpoint for $shots"
+
+# 3. A second launch brings the first forward.
+start_tavrelo app3.log
+wait_for 15 logged "$work/app3.log" "Intake started" || fail "3: no 'Intake started'"
+close_editor || fail "3: the editor did not close"
+timeout 5 "$tavrelo" >"$work/second.log" 2>&1; rc=$?
+[ $rc = 0 ] && pass "3: second launch exits 0" || fail "3: second launch: $rc"
+wait_for 5 logged "$work/app3.log" "Reopen requested" && pass "3: Reopen requested" || fail "3: no 'Reopen requested'"
+wait_for 5 editor_visible && pass "3: editor visible again" || fail "3: editor not visible after reopen"
+stop_tavrelo
+
+# 4. Floating preview.
+"$tavctl" prefs set 'captureAction="floatingPreview"' >/dev/null
+start_tavrelo app4.log
+wait_for 15 logged "$work/app4.log" "Intake started" || fail "4: no 'Intake started'"
+close_editor || fail "4: the editor did not close"
+new_png two.png 800 500
+preview_shown() { xdotool search --onlyvisible --name "^New screenshot\$" >/dev/null 2>&1; }
+if wait_for 10 preview_shown; then
+    pw=$(xdotool search --onlyvisible --name "^New screenshot\$" | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$pw")"
+    [ $((X + WIDTH)) = 1900 ] && [ $((Y + HEIGHT)) = 1060 ] && pass "4: preview in the corner" ||
+        fail "4: preview at $X,$Y ${WIDTH}x$HEIGHT"
+    preview_gone() { ! preview_shown; }
+    wait_for 10 preview_gone && pass "4: preview gone" || fail "4: preview still there"
+else
+    fail "4: no preview window"
+fi
+stop_tavrelo
+
+# 5. Notification.
+"$tavctl" prefs set 'captureAction="notification"' >/dev/null
+start_tavrelo app5.log
+wait_for 15 logged "$work/app5.log" "Intake started" || fail "5: no 'Intake started'"
+close_editor || fail "5: the editor did not close"
+new_png three.png 800 500
+if wait_for 10 logged "$work/desktop.log" '"New screenshot"'; then
+    line=$(grep '"New screenshot"' "$work/desktop.log" | tail -1)
+    nid=$(printf '%s' "$line" | python3 -c 'import json,sys; print(json.load(sys.stdin)["id"])')
+    image=$(printf '%s' "$line" | python3 -c 'import json,sys; print(json.load(sys.stdin)["hints"].get("image-path",""))')
+    case "$image" in "$XDG_RUNTIME_DIR/Tavrelo/Temporary/"*) ;; *) fail "5: image-path $image" ;; esac
+    [ -f "$image" ] && [ "$(stat -c %a "$image")" = 600 ] && pass "5: thumbnail file 0600" || fail "5: thumbnail $image"
+    gdbus call --session --dest org.tavrelo.Test.Desktop --object-path /org/tavrelo/Test/Desktop \
+        --method org.tavrelo.Test.Desktop.InvokeNotificationAction "$nid" default >/dev/null
+    wait_for 5 editor_visible && pass "5: click opens the editor" || fail "5: editor not visible after the click"
+    thumbnail_gone() { [ ! -e "$image" ]; }
+    wait_for 5 thumbnail_gone && pass "5: thumbnail removed" || fail "5: thumbnail still there"
+else
+    fail "5: no notification"
+fi
+
+# 6. Quit through the tray menu.
+wait_for 10 has_tray_item
+bus=$(tray_sender)
+quit_id=$(menu_id "$bus" "Quit Tavrelo")
+gdbus call --session --dest "$bus" --object-path /MenuBar --method com.canonical.dbusmenu.Event -- "$quit_id" clicked '<0>' 0 >/dev/null
+end=$((SECONDS + 5)); rc=
+while [ $SECONDS -le $end ]; do
+    if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
+    sleep 0.1
+done
+[ "$rc" = 0 ] && pass "6: Quit Tavrelo exits 0" || fail "6: exit after Quit: '${rc:-still running}'"
+"$tavctl" defaults dump | grep -q "tavrelo.watch.checkpoint" && pass "6: checkpoint written" || fail "6: no checkpoint"
+
+[ $failures -eq 0 ] && echo "PASS app capture"
+exit $failures
