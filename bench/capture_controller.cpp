@@ -6,7 +6,8 @@
 // 50 ms apart; measured from each rename to the controller's onCapture on the
 // main thread: p50/p95/max, files missed and files reported twice (both must
 // be 0), copies, records, CPU seconds of everything but the generator, and
-// the steps summed over the captures (validating_s, lookup_s, record_s).
+// the steps summed over the captures (validating_s, lookup_s, record_s, and
+// checkpoint_s: the checkpoint's writes on the main thread).
 //
 // The peer, in the same run: the pipeline burst on the same files, from each
 // rename to the pipeline's captured event, so the controller's own cost (its
@@ -30,6 +31,30 @@ using namespace tavrelo::bench;
 namespace {
 
 constexpr std::chrono::milliseconds spacing{50};
+
+/// The checkpoint's domain, timing each write (the controller writes the
+/// checkpoint on the main thread, first thing at each live capture).
+class TimedDefaults final : public DefaultsDomain {
+public:
+    explicit TimedDefaults(DefaultsDomain& inner) : inner_(inner) {}
+    std::optional<DefaultsValue> value(std::string_view key) const override { return inner_.value(key); }
+    Dictionary allValues() const override { return inner_.allValues(); }
+    bool synchronize() override { return inner_.synchronize(); }
+    std::optional<DefaultsWriteError> lastWriteError() const override { return inner_.lastWriteError(); }
+
+    std::atomic<long long> writingNs{0};
+
+protected:
+    Expected<void, DefaultsWriteError> change(Changes changes) override {
+        const auto begin = SteadyClock::now();
+        auto written = inner_.setValues(std::move(changes));
+        addSince(writingNs, begin);
+        return written;
+    }
+
+private:
+    DefaultsDomain& inner_;
+};
 /// After the last expected event: one watcher latency and one settle more, so
 /// a file reported twice is seen.
 constexpr std::chrono::milliseconds linger{600};
@@ -41,7 +66,8 @@ void BM_CaptureToCallback(benchmark::State& state) {
         auto steps = std::make_shared<Steps>();
         auto history = makeActor<JSONHistoryRepository>(folders.historyFile());
         auto timedHistory = std::make_shared<TimedHistory>(history, steps);
-        JsonFileDefaultsDomain defaults(folders.root + "/app.tavrelo.Tavrelo.json");
+        JsonFileDefaultsDomain file(folders.root + "/app.tavrelo.Tavrelo.json");
+        TimedDefaults defaults(file);
         test::RealCaptureController real(
             folders.root + "/home", timedHistory, defaults,
             [steps](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
@@ -78,6 +104,7 @@ void BM_CaptureToCallback(benchmark::State& state) {
 
         reportBurst(state, burst, count, cpu, folders, records, warnings, *steps);
         state.counters["watching"] = watching ? 1 : 0;
+        state.counters["checkpoint_s"] = seconds(defaults.writingNs);
     }
 }
 
