@@ -9,13 +9,12 @@
 
 #include "ScreenshotBurst.h"
 
-#include "Async/Actor.h"
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "CaptureMonitor/CapturePipeline.h"
 #include "CaptureMonitor/ImageFileValidator.h"
+#include "Composition/CoreServices.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/FolderIntake.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +100,7 @@ inline std::shared_ptr<CaptureIntakeService> timedFolderIntake(CaptureIntakeServ
         addSince(steps->validatingNs, begin);
         return verdict;
     };
-    return makeFolderIntake(std::move(isKnown), environment);
+    return CoreServices().makeIntake(std::move(isKnown), environment);
 }
 
 inline QCoro::Task<void> countRecords(std::shared_ptr<JSONHistoryRepository> history,
@@ -160,7 +159,8 @@ inline void measurePipelineBurst(benchmark::State& state, int count, int existin
                                  std::chrono::milliseconds linger) {
     BurstFolders folders(existing);
     auto steps = std::make_shared<Steps>();
-    auto history = makeActor<JSONHistoryRepository>(folders.historyFile());
+    const CoreServices services;
+    auto history = services.makeHistory(folders.historyFile());
     auto timedHistory = std::make_shared<TimedHistory>(history, steps);
     FileCalls copyCalls = FileCalls::system();
     copyCalls.fsync = [steps](int fd) {
@@ -175,9 +175,8 @@ inline void measurePipelineBurst(benchmark::State& state, int count, int existin
         CaptureRoutingSettings answer = copy;
         co_return answer;
     };
-    auto pipeline = makeActor<CapturePipeline>(std::make_shared<ServiceCaptureIntake>(intake),
-                                               FileRoutingService(copyCalls), timedHistory,
-                                               CapturePipeline::SettingsProvider(settings));
+    auto pipeline = services.makePipeline(std::make_shared<ServiceCaptureIntake>(intake), timedHistory,
+                                          CapturePipeline::SettingsProvider(settings), FileRoutingService(copyCalls));
 
     Burst burst;
     int warnings = 0;

@@ -64,7 +64,7 @@ void BM_CaptureToCallback(benchmark::State& state) {
     for (auto _ : state) {
         BurstFolders folders(0);
         auto steps = std::make_shared<Steps>();
-        auto history = makeActor<JSONHistoryRepository>(folders.historyFile());
+        auto history = CoreServices().makeHistory(folders.historyFile());
         auto timedHistory = std::make_shared<TimedHistory>(history, steps);
         JsonFileDefaultsDomain file(folders.root + "/app.tavrelo.Tavrelo.json");
         TimedDefaults defaults(file);

@@ -9,6 +9,7 @@
 #include "Capture/CaptureController.h"
 
 #include "App/System/FileManager.h"
+#include "Composition/CoreServices.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"
 #include "support/FakeFileDialogs.h"
@@ -39,7 +40,8 @@ struct RealCaptureController {
                                                       .fileManager = fileManager,
                                                       .clock = clock,
                                                       .sleeper = sleeper,
-                                                      .makeIntake = std::move(makeIntake),
+                                                      .bookmarks = core.bookmarks(),
+                                                      .makeIntake = makeIntake ? std::move(makeIntake) : realIntake(),
                                                       .copyImageFile = [](const QString&) { return true; }}) {}
 
     /// Onboarded and watching `folder`, with `more` of the preferences changed in the same update.
@@ -52,11 +54,18 @@ struct RealCaptureController {
         });
     }
 
+    app::CaptureController::IntakeFactory realIntake() const {
+        return [this](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
+            return std::make_shared<ServiceCaptureIntake>(core.makeIntake(std::move(isKnown)));
+        };
+    }
+
     static std::string created(const std::string& folder) {
         std::filesystem::create_directories(folder);
         return folder;
     }
 
+    const CoreServices core;
     std::string home;
     PreferencesModel preferences{std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>())};
     MemoryScreenshotPreferences screenshotPreferences;
