@@ -1,8 +1,10 @@
 #pragma once
-// What the burst benchmarks share: a screenshot-sized PNG, a generator thread
-// that writes a burst of them into a folder (every fourth in two chunks 100 ms
-// apart) noting when it closed each, the latency figures from close to event,
-// and CPU time.
+// What the burst benchmarks share: a screenshot-sized PNG, two generators that
+// put a burst of them into a folder on a thread of their own, noting when each
+// file was complete there (written in place, every fourth in two chunks 100 ms
+// apart, and noted at its close; or written under a dot name and renamed in at
+// a steady pace, and noted at its rename), the latency figures from that
+// moment to the event, and CPU time.
 
 #include "ImageProcessing/VipsRuntime.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -61,11 +64,20 @@ inline void writeAll(const std::string& path, std::string_view bytes, bool appen
 
 struct Burst {
     std::mutex mutex;
-    std::map<std::string, SteadyClock::time_point> closed;   ///< by path
-    std::map<std::string, SteadyClock::time_point> accepted; ///< by path, when its event reached the consumer
+    std::map<std::string, SteadyClock::time_point> closed;   ///< by path, when the file was complete in the folder
+    std::map<std::string, SteadyClock::time_point> accepted; ///< by path, when its first event reached the consumer
+    int duplicated = 0;                                      ///< events for a path that had one already
     int otherEvents = 0;
     double generatorCpu = 0;
+
+    /// Notes the event of a captured file; call with `mutex` held.
+    void arrived(const std::string& path) {
+        if (!accepted.emplace(path, SteadyClock::now()).second) ++duplicated;
+    }
 };
+
+/// Puts `count` files into a folder and notes in the burst when each was complete.
+using Generator = std::function<void(const std::string& folder, int count, Burst& burst)>;
 
 /// Writes the burst; files due for their second half are finished 100 ms
 /// after their first.
@@ -103,6 +115,26 @@ inline void generate(const std::string& folder, int count, Burst& burst) {
     burst.generatorCpu = cpuSeconds(RUSAGE_THREAD) - cpuBefore;
 }
 
+/// Each file written in full under a dot name (which the intake passes over)
+/// and renamed in, one every `spacing`, as screenshot tools save.
+inline Generator renamedIn(std::chrono::milliseconds spacing) {
+    return [spacing](const std::string& folder, int count, Burst& burst) {
+        const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
+        const std::string& png = screenshotPng();
+        const auto begin = SteadyClock::now();
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_until(begin + i * spacing);
+            const std::string name = "Screenshot " + std::to_string(i) + ".png";
+            const std::string hidden = folder + "/." + name, path = folder + "/" + name;
+            writeAll(hidden, png, false);
+            std::filesystem::rename(hidden, path);
+            std::lock_guard lock(burst.mutex);
+            burst.closed[path] = SteadyClock::now();
+        }
+        burst.generatorCpu = cpuSeconds(RUSAGE_THREAD) - cpuBefore;
+    };
+}
+
 /// Runs this thread's event loop until `done` holds or `limit` passes.
 inline void runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto giveUp = SteadyClock::now() + limit;
@@ -122,23 +154,26 @@ inline double percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-/// Writes the burst into `folder`, whose consumer is already listening, and
+/// Puts the burst into `folder`, whose consumer is already listening, and
 /// runs this thread's event loop until every file had its event (at most
-/// 60 s). Gives the CPU seconds of everything but the generator.
-inline double runBurst(const std::string& folder, int count, Burst& burst) {
+/// 60 s), then `linger` longer, so an event that comes twice is seen. Gives
+/// the CPU seconds of everything but the generator.
+inline double runBurst(const std::string& folder, int count, Burst& burst, const Generator& generator = generate,
+                       std::chrono::milliseconds linger = 0ms) {
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    std::thread generator(generate, folder, count, std::ref(burst));
+    std::thread writer(generator, folder, count, std::ref(burst));
     runUntil(
         [&] {
             std::lock_guard lock(burst.mutex);
             return static_cast<int>(burst.accepted.size()) + burst.otherEvents >= count;
         },
         60s);
-    generator.join();
+    if (linger > 0ms) runUntil([] { return false; }, linger);
+    writer.join();
     return cpuSeconds(RUSAGE_SELF) - cpuBefore - burst.generatorCpu;
 }
 
-/// Latency p50/p95/max from close to event, and files whose event never came.
+/// Latency p50/p95/max from the file's completion to its event, and files whose event never came.
 inline void reportLatencies(benchmark::State& state, const Burst& burst, int count) {
     std::vector<double> latencies;
     int missed = 0;
@@ -154,6 +189,7 @@ inline void reportLatencies(benchmark::State& state, const Burst& burst, int cou
     state.counters["p95_ms"] = percentile(latencies, 0.95);
     state.counters["max_ms"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     state.counters["missed"] = missed + static_cast<int>(count - static_cast<int>(burst.closed.size()));
+    state.counters["duplicated"] = burst.duplicated;
     state.counters["rejected"] = burst.otherEvents;
 }
 

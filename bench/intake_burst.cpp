@@ -55,7 +55,7 @@ QCoro::Task<void> consume(std::shared_ptr<CaptureIntakeService> service, std::st
     while (auto event = co_await events->next(stop)) {
         std::lock_guard lock(burst->mutex);
         if (event->kind == IntakeEvent::Kind::accepted)
-            burst->accepted[event->capture.path] = SteadyClock::now();
+            burst->arrived(event->capture.path);
         else
             ++burst->otherEvents;
     }

@@ -1,16 +1,9 @@
 #include "Capture/CaptureController.h"
 
-#include "App/System/FileManager.h"
-#include "Composition/CoreServices.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "Platform/JsonFileDefaultsDomain.h"
-#include "Platform/MemoryDefaultsDomain.h"
-#include "Preferences/PreferencesStore.h"
 #include "support/AsyncTest.h"
-#include "support/FakeFileDialogs.h"
-#include "support/FakeSystemEvents.h"
-#include "support/FakeUrlOpener.h"
-#include "support/MemoryScreenshotPreferences.h"
+#include "support/RealCaptureController.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>
@@ -39,48 +32,15 @@ std::string pngBytes() {
 TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistoryAndTheCheckpoint) {
     test::TempDir dir;
     const std::string folder = dir.path() + "/shots";
-    const std::string home = dir.path() + "/home";
     std::filesystem::create_directories(folder);
-    std::filesystem::create_directories(home);
 
-    auto preferencesDomain = std::make_shared<MemoryDefaultsDomain>();
-    PreferencesModel preferences(std::make_shared<UserDefaultsPreferencesStore>(preferencesDomain));
     auto history = makeActor<JSONHistoryRepository>(dir.path() + "/history.json");
     JsonFileDefaultsDomain defaults(dir.path() + "/app.tavrelo.Tavrelo.json");
-    test::MemoryScreenshotPreferences screenshotPreferences;
-    ScreenshotLocationResolver resolver(screenshotPreferences, home, home + "/Desktop");
-    ScreenshotSystemSettings settings(screenshotPreferences, home, home + "/Desktop");
-    NoOpScreenshotToolApplier applier;
-    test::FakeSystemEvents events;
-    test::FakeFileDialogs dialogs;
-    test::FakeUrlOpener opener;
-    app::FileManager fileManager(opener, QDBusConnection(QStringLiteral("not-connected")));
-    BootClock clock;
-    TimerSleeper sleeper;
-    const CoreServices core;
-
-    app::CaptureController controller(preferences, history, resolver, settings,
-                                      app::CaptureController::Services{.defaults = defaults,
-                                                                       .folders = UserFolders::underHome(home),
-                                                                       .applier = applier,
-                                                                       .systemEvents = events,
-                                                                       .dialogs = dialogs,
-                                                                       .fileManager = fileManager,
-                                                                       .clock = clock,
-                                                                       .sleeper = sleeper,
-                                                                       .bookmarks = core.bookmarks(),
-                                                                       .makeIntake =
-                                                                           [&core](CaptureIntakeService::IsKnown isKnown) {
-                                                                               return std::make_shared<ServiceCaptureIntake>(
-                                                                                   core.makeIntake(std::move(isKnown)));
-                                                                           }});
+    test::RealCaptureController real(dir.path() + "/home", history, defaults);
+    app::CaptureController& controller = real.controller;
     std::vector<std::pair<CaptureRecord, bool>> captures;
     controller.onCapture = [&](const CaptureRecord& record, bool isCatchUp) { captures.emplace_back(record, isCatchUp); };
-    preferences.update([&](AppPreferences& p) {
-        p.hasCompletedOnboarding = true;
-        p.watchingEnabled = true;
-        p.sourceFolder = StoredFileReference(folder);
-    });
+    real.watch(folder);
     controller.start();
     ASSERT_TRUE(test::runUntil([&] { return controller.status() == WatcherStatus::watching(folder); }));
 
