@@ -45,6 +45,9 @@ struct BusyMix {
     int strokes = 20;
     int strokePoints = 300;
     int texts = 20;
+    /// Written into every text when not 0, so that two documents share no
+    /// line of text (and no outline a renderer kept from the other).
+    int serial = 0;
 };
 
 /// The annotations of `mix` at places, sizes and styles drawn from a fixed
@@ -63,6 +66,7 @@ inline AnnotationDocument busyDocument(Size size, BusyMix mix = {}) {
     const auto inside = [&](Point p) {
         return Point{std::clamp(p.x, 0.0, size.width), std::clamp(p.y, 0.0, size.height)};
     };
+    const std::string tag = mix.serial == 0 ? "" : " #" + std::to_string(mix.serial);
     std::vector<Annotation> list;
     for (int i = 0; i < mix.strokes; ++i) {
         std::vector<Point> points{{x(random), y(random)}};
@@ -73,7 +77,8 @@ inline AnnotationDocument busyDocument(Size size, BusyMix mix = {}) {
     for (int i = 0; i < mix.texts; ++i)
         list.emplace_back(Uuid::random(),
                           AnnotationShape::Text{Rect(x(random), y(random), 420, 120),
-                                                Text("Check this value " + std::to_string(i) + "\nand this one too")},
+                                                Text("Check this value " + std::to_string(i) + tag +
+                                                     "\nand this one too" + tag)},
                           styled(i % 2 == 0));
     for (int i = 0; static_cast<int>(list.size()) < mix.total; ++i) {
         const Point a{x(random), y(random)};

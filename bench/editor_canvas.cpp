@@ -173,7 +173,9 @@ struct FirstPaintSplit {
     int earlierPaints = 0;
 };
 
-FirstPaintSplit firstPaintOnce() {
+/// `serial` makes the document's texts new to this process: a first paint
+/// finds no outline kept from an earlier one.
+FirstPaintSplit firstPaintOnce(int serial) {
     TimerSleeper sleeper;
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
@@ -181,8 +183,8 @@ FirstPaintSplit firstPaintOnce() {
     const CaptureRecord small = bench::captureOf(captureFile().small, 200);
     const CaptureRecord large = bench::captureOf(captureFile().path, 100);
     auto drafts = makeActor<DraftStore>(folder.file("Drafts"));
-    (void)drafts->saveImmediately(AnnotationDraft{bench::busyDocument(Size{kWidth, kHeight}), std::nullopt},
-                                  large.id());
+    (void)drafts->saveImmediately(
+        AnnotationDraft{bench::busyDocument(Size{kWidth, kHeight}, {.serial = serial}), std::nullopt}, large.id());
     auto services = app::EditorServices::real(sleeper, std::make_shared<LinuxBookmarkProvider>());
     services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> { return std::nullopt; };
     // The real loader, timed where it runs.
@@ -240,8 +242,9 @@ void BM_FirstPaint(benchmark::State& state) {
     (void)captureFile();
     std::vector<double> total, load, handOff, session, fitAndLayout, paint;
     int earlier = 0;
+    int serial = 0;
     for (auto _ : state) {
-        const FirstPaintSplit s = firstPaintOnce();
+        const FirstPaintSplit s = firstPaintOnce(++serial);
         state.SetIterationTime(s.end / 1e3);
         total.push_back(s.end);
         load.push_back(s.load);
