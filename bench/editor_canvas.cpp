@@ -20,13 +20,13 @@
 #include "EditorBench.h"
 
 #include "Async/Sleeper.h"
+#include "Composition/CoreServices.h"
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/Canvas/ZoomMath.h"
+#include "ImageProcessing/ImageExporter.h"
 #include "ImageProcessing/VipsQImage.h"
 #include "Persistence/DraftStore.h"
-#include "Platform/LinuxBookmarkProvider.h"
-#include "Rendering/ImageExporter.h"
 #include "Rendering/ImageLoader.h"
 
 #include <QGraphicsPixmapItem>
@@ -185,7 +185,7 @@ FirstPaintSplit firstPaintOnce(int serial) {
     auto drafts = makeActor<DraftStore>(folder.file("Drafts"));
     (void)drafts->saveImmediately(
         AnnotationDraft{bench::busyDocument(Size{kWidth, kHeight}, {.serial = serial}), std::nullopt}, large.id());
-    auto services = app::EditorServices::real(sleeper, std::make_shared<LinuxBookmarkProvider>());
+    auto services = app::EditorServices::real(sleeper, CoreServices().bookmarks());
     services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> { return std::nullopt; };
     // The real loader, timed where it runs.
     auto loadMs = std::make_shared<std::atomic<double>>(0);

@@ -7,9 +7,9 @@
 //   ./build/bench/bench_render_export --benchmark_min_time=1
 #include "BusyCapture.h"
 
+#include "ImageProcessing/ImageExporter.h"
 #include "Models/AnnotationDocument.h"
 #include "Rendering/AnnotationRenderer.h"
-#include "Rendering/ImageExporter.h"
 
 #include <QGuiApplication>
 #include <QPainter>
