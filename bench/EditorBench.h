@@ -2,6 +2,8 @@
 // What the editor benchmarks share: a history held in memory, a private
 // folder for drafts, and driving the main thread's event loop.
 
+#include "BusyCapture.h"
+
 #include "Editor/EditorModel.h"
 
 #include "Async/Sleeper.h"
@@ -16,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -44,35 +45,6 @@ private:
 inline CaptureRecord captureOf(const std::string& path, double capturedAt) {
     return CaptureRecord(Uuid::random(), Date(capturedAt), StoredFileReference(path), std::nullopt, std::nullopt,
                          std::nullopt, std::nullopt, CaptureSource::nativeWatcher, std::nullopt);
-}
-
-/// A busy capture's document: 200 annotations (20 freehand strokes of 300
-/// points, 20 texts, the rest mixed shapes and redactions).
-inline AnnotationDocument busyDocument(Size size) {
-    std::vector<Annotation> list;
-    const AnnotationStyle style = AnnotationStyle::kDefault;
-    for (int s = 0; s < 20; ++s) {
-        std::vector<Point> points;
-        for (int i = 0; i < 300; ++i) points.push_back({10.0 + i * 3, 50.0 + s * 40 + 15 * std::sin(i * 0.1)});
-        list.emplace_back(Uuid::random(), AnnotationShape::Freehand{std::move(points)}, style);
-    }
-    for (int t = 0; t < 20; ++t)
-        list.emplace_back(
-            Uuid::random(),
-            AnnotationShape::Text{Rect(100, 30.0 * t, 180, 30), Text("Label number " + std::to_string(t))}, style);
-    for (int i = 0; list.size() < 200; ++i) {
-        const Rect r(20.0 + 7 * i, 15.0 + 5 * i, 60, 40);
-        switch (i % 5) {
-        case 0:
-            list.emplace_back(Uuid::random(), AnnotationShape::Arrow{r.origin(), {r.maxX(), r.maxY()}}, style);
-            break;
-        case 1: list.emplace_back(Uuid::random(), AnnotationShape::Rectangle{r}, style); break;
-        case 2: list.emplace_back(Uuid::random(), AnnotationShape::Ellipse{r}, style); break;
-        case 3: list.emplace_back(Uuid::random(), AnnotationShape::Counter{r.origin(), i}, style); break;
-        default: list.emplace_back(Uuid::random(), AnnotationShape::Redaction{r}, style); break;
-        }
-    }
-    return AnnotationDocument(size, std::nullopt, std::move(list));
 }
 
 /// A fresh folder of its own, removed at the end of the run.

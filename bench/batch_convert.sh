@@ -17,7 +17,9 @@
 # process's peak RSS, output bytes, mean PSNR of the outputs against the
 # source resized to the output's size (bench_image_quality), and the ratios of
 # each row to "model -P" (x-time: its seconds over the model's, above 1: the
-# model is faster; x-rss and x-bytes likewise).
+# model is faster, and the inverse of the files/s and MP/s ratios; x-rss,
+# x-bytes and x-PSNR likewise; "exact" PSNR: no pixel differs, no ratio).
+# A row whose command failed on some file says so with its exit status.
 #
 # The model rows run bench_converter_model: the converter window's model with
 # its settings record set from the same options, at the peers' parallelism
@@ -64,26 +66,31 @@ run_task() {
     local dir=$work/out/$(echo "${names[$i]}" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/; s/model -P.*/model-P/; s/model default/model-default/')
     hf+=(--command-name "${names[$i]}" --prepare "rm -rf $dir && mkdir -p $dir" "${cmds[$i]}")
   done
-  hyperfine --style none --warmup 0 --runs ${RUNS:-2} --export-json "$work/$task.json" "${hf[@]}" >/dev/null
+  # A command that fails on a file still gets its row, marked with its exit
+  # status, and the other tasks still run.
+  hyperfine --style none --ignore-failure --warmup 0 --runs ${RUNS:-2} --export-json "$work/$task.json" "${hf[@]}" >/dev/null
 
-  printf '\n%s\n%-14s %8s %8s %9s %8s %12s %8s %7s %7s %8s\n' "$task" tool seconds files/s MP/s rss-MB out-bytes PSNR-dB \
-    x-time x-rss x-bytes
-  local oursTime oursRss= oursBytes=
+  printf '\n%s\n%-14s %8s %8s %9s %8s %12s %8s %7s %7s %8s %7s\n' "$task" tool seconds files/s MP/s rss-MB out-bytes \
+    PSNR-dB x-time x-rss x-bytes x-PSNR
+  local oursTime oursRss= oursBytes= oursPsnr=
   oursTime=$(jq '.results[0].mean' "$work/$task.json")
   for i in "${!names[@]}"; do
     local name=${names[$i]} dir
     dir=$work/out/$(echo "$name" | sed 's/ours -P.*/ours-P/; s/ours default/ours-default/; s/model -P.*/model-P/; s/model default/model-default/')
     rm -rf "$dir" && mkdir -p "$dir"
-    local rss
-    rss=$( { /usr/bin/time -f '%M' sh -c "${cmds[$i]}" >/dev/null; } 2>&1 | tail -1)
+    local rss status
+    /usr/bin/time -o "$work/time" -f '%M %x' sh -c "${cmds[$i]}" >/dev/null 2>&1 || true
+    read -r rss status <"$work/time"
+    [ "$status" = 0 ] || name="$name (exit $status)"
     local mean bytes psnr
     mean=$(jq ".results[$i].mean" "$work/$task.json")
-    bytes=$(du -cb "$dir"/* | tail -1 | cut -f1)
-    psnr=$(quality "$dir")
-    [ -n "$oursRss" ] || { oursRss=$rss; oursBytes=$bytes; }
+    bytes=$(find "$dir" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+    psnr=$(quality "$dir" || echo -)
+    [ -n "$oursRss" ] || { oursRss=$rss; oursBytes=$bytes; oursPsnr=$psnr; }
     awk -v n="$name" -v t="$mean" -v f="$files" -v m="$mp" -v r="$rss" -v b="$bytes" -v q="$psnr" -v o="$oursTime" \
-      -v orss="$oursRss" -v ob="$oursBytes" \
-      'BEGIN { printf "%-14s %8.2f %8.2f %9.1f %8.0f %12d %8s %7.2f %7.2f %8.2f\n", n, t, f / t, m / t, r / 1024, b, q, t / o, r / orss, b / ob }'
+      -v orss="$oursRss" -v ob="$oursBytes" -v oq="$oursPsnr" \
+      'BEGIN { xq = (q + 0 > 0 && oq + 0 > 0) ? sprintf("%.3f", q / oq) : "-"
+               printf "%-14s %8.2f %8.2f %9.1f %8.0f %12d %8s %7.2f %7.2f %8.2f %7s\n", n, t, f / t, m / t, r / 1024, b, q, t / o, r / orss, b / ob, xq }'
   done
 }
 

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -176,8 +177,9 @@ ConverterSettings settingsFrom(const Arguments& a) {
     if (auto m = value("metadata")) s.stripMetadata = *m != "preserve";
     if (auto x = value("suffix")) s.suffix = *x;
     if (auto out = value("out")) {
+        // The folder dialog gives an absolute path; the model takes no other.
         s.useOutputFolder = true;
-        s.outputFolderPath = *out;
+        s.outputFolderPath = std::filesystem::absolute(*out).lexically_normal().string();
     }
     s.preserveFolderStructure = false;
     return s;
@@ -199,6 +201,10 @@ int convertFiles(const Arguments& a) {
     const auto began = Clock::now();
     model->add(a.inputs);
     runUntil([&] { return !model->isEnumerating(); });
+    if (!model->canStart()) {
+        std::fprintf(stderr, "bench_converter_model: nothing to convert (%zu files listed)\n", model->rows().size());
+        return 2;
+    }
     QElapsedTimer start;
     start.start();
     model->start();

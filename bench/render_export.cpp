@@ -1,10 +1,12 @@
-// Flattening and exporting a large edit: an 8000 × 6000 image with 200
-// annotations of every kind (40 freehand strokes of 500 points each) and a
-// crop; render time, PNG and JPEG encoding through the exporter, and each
-// phase's peak resident memory (the kernel's high-water mark, reset before
-// each benchmark).
+// Flattening and exporting a large edit: an 8000 × 6000 image with the
+// editor benchmarks' busy document (200 annotations of every kind), its
+// freehand strokes doubled to 40 of 500 points, and a crop; render time, PNG
+// and JPEG encoding through the exporter, and each phase's peak resident
+// memory (the kernel's high-water mark, reset before each benchmark).
 //
 //   ./build/bench/bench_render_export --benchmark_min_time=1
+#include "BusyCapture.h"
+
 #include "ImageProcessing/ImageExporter.h"
 #include "Models/AnnotationDocument.h"
 #include "Rendering/AnnotationRenderer.h"
@@ -54,41 +56,10 @@ const QImage& sourceImage() {
 }
 
 AnnotationDocument largeDocument() {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), step(-12, 12);
-    auto style = [&](bool fill) {
-        AnnotationStyle s = AnnotationStyle::kDefault;
-        s.lineWidth = 2 + random() % 10;
-        s.fontSize = 14 + random() % 40;
-        s.opacity = (random() % 4 == 0) ? 0.6 : 1;
-        if (fill) s.fillColor = RGBAColor{0.2, 0.6, 0.9, 0.4};
-        return s;
-    };
-    std::vector<Annotation> list;
-    for (int i = 0; i < 40; ++i) {
-        std::vector<Point> points{{x(random), y(random)}};
-        for (int k = 1; k < 500; ++k)
-            points.push_back({points.back().x + step(random), points.back().y + step(random)});
-        list.emplace_back(Uuid::random(), AnnotationShape::Freehand{std::move(points)}, style(false));
-    }
-    for (int i = 0; list.size() < 200; ++i) {
-        const Point a{x(random), y(random)};
-        const Point b{a.x + 50 + step(random) * 30, a.y + 50 + step(random) * 30};
-        const Rect r(a.x, a.y, 100 + random() % 600, 60 + random() % 400);
-        switch (i % 7) {
-        case 0: list.emplace_back(Uuid::random(), AnnotationShape::Arrow{a, b}, style(false)); break;
-        case 1: list.emplace_back(Uuid::random(), AnnotationShape::Line{a, b}, style(false)); break;
-        case 2: list.emplace_back(Uuid::random(), AnnotationShape::Rectangle{r}, style(true)); break;
-        case 3: list.emplace_back(Uuid::random(), AnnotationShape::Ellipse{r}, style(true)); break;
-        case 4:
-            list.emplace_back(Uuid::random(), AnnotationShape::Text{r, Text("Check this value\nand this one too")},
-                              style(true));
-            break;
-        case 5: list.emplace_back(Uuid::random(), AnnotationShape::Counter{a, i}, style(false)); break;
-        case 6: list.emplace_back(Uuid::random(), AnnotationShape::Redaction{r}, style(false)); break;
-        }
-    }
-    return AnnotationDocument(Size{kWidth, kHeight}, kCrop, std::move(list));
+    AnnotationDocument document =
+        bench::busyDocument(Size{kWidth, kHeight}, {.total = 200, .strokes = 40, .strokePoints = 500, .texts = 20});
+    document.crop = kCrop;
+    return document;
 }
 
 /// The resident-memory high-water mark in MiB (VmHWM).

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QTransform>
 
 #include <algorithm>
@@ -35,6 +36,38 @@ const QString& registeredFamily() {
     return family;
 }
 
+/// How much the outline cache of one thread may hold, counted in path
+/// elements plus characters of the lines (an element is 24 bytes): a few
+/// megabytes at most, many times what a busy document's texts need.
+constexpr qsizetype kCachedOutlineLimit = 100'000;
+
+/// The outline of one line at the reference size, baseline at (0, 0).
+/// Building it means shaping the line and loading every glyph; a canvas
+/// repaints the same lines many times a second, so each thread keeps the
+/// lines it drew (the font is the same for every caller). The outlines stay
+/// on the thread that made them, and what a document of hostile size adds
+/// cannot pass the limit: the cache starts again empty when it would.
+QPainterPath referenceOutline(const QFont& font, const QString& line) {
+    struct Cache {
+        QHash<QString, QPainterPath> lines;
+        qsizetype held = 0;
+    };
+    thread_local Cache cache;
+    if (const auto found = cache.lines.constFind(line); found != cache.lines.cend()) return *found;
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, line);
+    const qsizetype cost = path.elementCount() + line.size();
+    if (cache.held + cost > kCachedOutlineLimit) {
+        cache.lines.clear();
+        cache.held = 0;
+    }
+    if (cost <= kCachedOutlineLimit) {
+        cache.lines.insert(line, path);
+        cache.held += cost;
+    }
+    return path;
+}
+
 QFont referenceFont() {
     QFont font(registeredFamily());
     font.setPixelSize(kReferencePixelSize);
@@ -53,9 +86,7 @@ QString AnnotationFont::family() const {
 }
 
 QPainterPath AnnotationFont::outline(const QString& line, QPointF baselineStart) const {
-    QPainterPath path;
-    path.addText(QPointF(0, 0), font_, line);
-    return QTransform(scale_, 0, 0, scale_, baselineStart.x(), baselineStart.y()).map(path);
+    return QTransform(scale_, 0, 0, scale_, baselineStart.x(), baselineStart.y()).map(referenceOutline(font_, line));
 }
 
 } // namespace tavrelo

@@ -42,7 +42,9 @@ public:
     /// The typographic width of one line (advances, kerning included).
     double width(const QString& line) const { return metrics_.horizontalAdvance(line) * scale_; }
 
-    /// The glyph outlines of one line with its baseline starting at `baselineStart`.
+    /// The glyph outlines of one line with its baseline starting at
+    /// `baselineStart`. A line this thread outlined before is scaled from its
+    /// kept outline rather than built again: the same path either way.
     QPainterPath outline(const QString& line, QPointF baselineStart) const;
 
 private:

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+#include <QTransform>
+
 #include <cmath>
 
 using namespace tavrelo;
@@ -34,6 +37,39 @@ TEST(AnnotationFont, DejaVuSansBoldScaledFromItsDesignSize) {
 TEST(AnnotationFont, SizeIsAtLeastOne) {
     for (double s : {0.0, -3.0, 0.5, 1.0}) EXPECT_DOUBLE_EQ(AR::font(s).size(), 1) << s;
     EXPECT_DOUBLE_EQ(AR::font(13.2).size(), 13.2);
+}
+
+TEST(AnnotationFont, OutlineOfALineSeenBeforeMatchesOneBuiltAfresh) {
+    // Outlines are kept per line: a kept one must come out at the size and
+    // place asked for now, not those of the call that made it.
+    QFont reference(AR::font(1).family());
+    reference.setPixelSize(2048);
+    reference.setBold(true);
+    reference.setHintingPreference(QFont::PreferNoHinting);
+    const auto fresh = [&](const QString& line, double size, QPointF at) {
+        QPainterPath path;
+        path.addText(QPointF(0, 0), reference, line);
+        const double scale = std::max(1.0, size) / 2048;
+        return QTransform(scale, 0, 0, scale, at.x(), at.y()).map(path);
+    };
+    struct Case {
+        QString line;
+        double size;
+        QPointF at;
+    };
+    const std::vector<Case> cases = {
+        {"Check this value", 24, {10, 40}}, {"Check this value", 13.2, {300.5, 7.25}},
+        {"Check this value", 2048, {0, 0}}, {"Check this value", 24, {10, 40}},
+        {"7", 30, {5, 5}},                  {"7", 0.5, {1, 1}},
+        {"", 24, {3, 3}},                   {"Kerning: AV To Wa", 100, {-20, 90}},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            const QPainterPath outline = AR::font(c.size).outline(c.line, c.at);
+            EXPECT_EQ(outline, fresh(c.line, c.size, c.at))
+                << c.line.toStdString() << " at " << c.size << ", pass " << pass;
+        }
+    }
 }
 
 TEST(TextSize, PaddingAndLinesRoundedUp) {
