@@ -45,9 +45,10 @@ Expected<TesseractEngine*, TextRecognitionError> engineFor(const std::vector<std
 }
 
 /// The lines of `area` read with correction on, as the engine reports them.
-Expected<std::vector<detail::OcrLine>, TextRecognitionError>
-readLines(const QImage& image, const QRect& area, const std::vector<std::string>& languages, std::stop_token stop,
-          const detail::OcrOptions& options = {}) {
+Expected<std::vector<detail::OcrLine>, TextRecognitionError> readLines(const QImage& image, const QRect& area,
+                                                                       const std::vector<std::string>& languages,
+                                                                       std::stop_token stop,
+                                                                       const detail::OcrOptions& options = {}) {
     if (stop.stop_requested()) return unexpected(TextRecognitionError::cancelled());
     auto engine = engineFor(languages, LanguageCorrection::on);
     if (!engine) return unexpected(std::move(engine).error());

@@ -77,8 +77,7 @@ QThreadPool& recognitionPool() {
                     arrivals->changed.notify_all();
                     // Bounded, so that a thread that could not be started
                     // never keeps the program from ending.
-                    arrivals->changed.wait_for(hold, std::chrono::seconds(2),
-                                               [&] { return arrivals->count >= count; });
+                    arrivals->changed.wait_for(hold, std::chrono::seconds(2), [&] { return arrivals->count >= count; });
                 });
             threads.waitForDone();
         });
@@ -111,9 +110,8 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(F
     return onRecognitionPool<RecognizedText>(std::move(work), stop);
 }
 
-QCoro::Task<Expected<TextLayout, TextRecognitionError>> readLayoutFlattened(Flattener flatten, QImage image,
-                                                                          AnnotationDocument document,
-                                                                          std::stop_token stop) {
+QCoro::Task<Expected<TextLayout, TextRecognitionError>>
+readLayoutFlattened(Flattener flatten, QImage image, AnnotationDocument document, std::stop_token stop) {
     auto work = [flatten = std::move(flatten), image = std::move(image), document = std::move(document),
                  stop]() -> Expected<TextLayout, TextRecognitionError> {
         auto rendered = flattened(flatten, image, document);
@@ -151,7 +149,7 @@ recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRec
 }
 
 QCoro::Task<Expected<TextLayout, TextRecognitionError>> readLayoutFlattened(QImage image, AnnotationDocument document,
-                                                                          std::stop_token stop) {
+                                                                            std::stop_token stop) {
     co_return co_await readLayoutFlattened(annotationRendererFlattener(), std::move(image), std::move(document), stop);
 }
 

@@ -53,9 +53,8 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(F
 
 /// The lines of `image` as `document` shows it, with the box of each character,
 /// in the user's languages; boxes in pixels of the rendered (cropped) image.
-QCoro::Task<Expected<TextLayout, TextRecognitionError>> readLayoutFlattened(Flattener flatten, QImage image,
-                                                                          AnnotationDocument document,
-                                                                          std::stop_token stop = {});
+QCoro::Task<Expected<TextLayout, TextRecognitionError>>
+readLayoutFlattened(Flattener flatten, QImage image, AnnotationDocument document, std::stop_token stop = {});
 
 /// The areas of `image` (source pixels) that show sensitive data once `document`
 /// is drawn on it.
@@ -67,7 +66,7 @@ findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, 
 QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
 recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region, std::stop_token stop = {});
 QCoro::Task<Expected<TextLayout, TextRecognitionError>> readLayoutFlattened(QImage image, AnnotationDocument document,
-                                                                          std::stop_token stop = {});
+                                                                            std::stop_token stop = {});
 QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
 findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                   std::stop_token stop = {});

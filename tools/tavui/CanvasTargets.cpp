@@ -242,8 +242,7 @@ QImage textCapture() {
     p.setPen(QColor(30, 30, 36));
     const char* const lines[] = {"Build failed: 3 errors in module core",
                                  "error: cannot open file config/settings.json",
-                                 "Contact jane.doe@example.com for access",
-                                 "Run make test again after fixing the path",
+                                 "Contact jane.doe@example.com for access", "Run make test again after fixing the path",
                                  "Last run: 14 March 2024 at 10:42"};
     int y = 200;
     for (const char* line : lines) {
@@ -291,16 +290,15 @@ Scene liveTextScene(std::optional<Rect> crop, std::optional<double> m) {
 const tavui::Register liveText("canvas.live-text",
                                canvasTarget(QStringLiteral("recognised text selected across two lines, at fit"),
                                             [] { return liveTextScene(std::nullopt, std::nullopt); }));
-const tavui::Register liveText200("canvas.live-text.zoom200",
-                                  canvasTarget(QStringLiteral("the same at 200 %"),
-                                               [] { return liveTextScene(std::nullopt, 2.0); }));
-const tavui::Register liveTextCropped(
-    "canvas.live-text-cropped",
-    canvasTarget(QStringLiteral("text selected on a cropped capture, at fit"),
-                 [] { return liveTextScene(Rect(120, 100, 1000, 560), std::nullopt); }));
+const tavui::Register liveText200("canvas.live-text.zoom200", canvasTarget(QStringLiteral("the same at 200 %"), [] {
+                                      return liveTextScene(std::nullopt, 2.0);
+                                  }));
+const tavui::Register liveTextCropped("canvas.live-text-cropped",
+                                      canvasTarget(QStringLiteral("text selected on a cropped capture, at fit"), [] {
+                                          return liveTextScene(Rect(120, 100, 1000, 560), std::nullopt);
+                                      }));
 const tavui::Register liveTextCropped200("canvas.live-text-cropped.zoom200",
-                                         canvasTarget(QStringLiteral("the same at 200 %"), [] {
-                                             return liveTextScene(Rect(120, 100, 1000, 560), 2.0);
-                                         }));
+                                         canvasTarget(QStringLiteral("the same at 200 %"),
+                                                      [] { return liveTextScene(Rect(120, 100, 1000, 560), 2.0); }));
 
 } // namespace

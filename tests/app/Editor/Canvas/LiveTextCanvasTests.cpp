@@ -198,7 +198,8 @@ TEST(LiveTextSelectsRecognisedText, AtFitAt200PercentAndOnACroppedCapture) {
     EXPECT_TRUE(copied(h).contains("jane.doe@example.com", Qt::CaseInsensitive)) << copied(h).toStdString();
 
     // Cropped: the same image points select the same text.
-    h.model().edit([](AnnotationSession& s) { s.apply([](AnnotationDocument& d) { d.crop = Rect(100, 50, 900, 300); }); });
+    h.model().edit(
+        [](AnnotationSession& s) { s.apply([](AnnotationDocument& d) { d.crop = Rect(100, 50, 900, 300); }); });
     settle();
     h.editor.clock.advance(350ms);
     ASSERT_TRUE(runUntil([&] { return c.layer->hasCurrentAnalysis(); }));
