@@ -18,7 +18,7 @@
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "Rendering/AnnotationRenderer.h"
-#include "Rendering/ImageExporter.h"
+#include "ImageProcessing/ImageExporter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

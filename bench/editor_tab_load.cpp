@@ -11,9 +11,9 @@
 #include "StallMeter.h"
 
 #include "Async/Sleeper.h"
+#include "Composition/CoreServices.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/FileReferences.h"
-#include "Platform/LinuxBookmarkProvider.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "Rendering/ImageLoader.h"
@@ -64,7 +64,7 @@ using bench::StallMeter;
 
 void BM_SelectToLoaded(benchmark::State& state) {
     TimerSleeper sleeper;
-    auto bookmarks = std::make_shared<LinuxBookmarkProvider>();
+    auto bookmarks = CoreServices().bookmarks();
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
     const CaptureRecord small = bench::captureOf(files().small, 200), large = bench::captureOf(files().large, 100);
@@ -130,10 +130,10 @@ void BM_DecodeInPoolStall(benchmark::State& state) {
 BENCHMARK(BM_DecodeInPoolStall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_ResolveAndDecode(benchmark::State& state) {
-    LinuxBookmarkProvider bookmarks;
+    const auto bookmarks = CoreServices().bookmarks();
     const StoredFileReference reference(files().large);
     for (auto _ : state) {
-        const auto found = FileReferences::resolve(reference, bookmarks);
+        const auto found = FileReferences::resolve(reference, *bookmarks);
         auto image = ImageLoader::loadImage(found->url);
         benchmark::DoNotOptimize(image);
     }

@@ -15,7 +15,7 @@
 
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "CaptureMonitor/ImageFileValidator.h"
-#include "Platform/FolderIntake.h"
+#include "Composition/CoreServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +83,7 @@ void BM_IntakeBurst(benchmark::State& state) {
             validations->fetch_add(1);
             return verdict;
         };
-        auto service = makeFolderIntake(CaptureIntakeService::IsKnown(&nothingKnown), environment);
+        auto service = CoreServices().makeIntake(CaptureIntakeService::IsKnown(&nothingKnown), environment);
         Burst burst;
         std::atomic<bool> started{false};
         std::stop_source stopConsumer;

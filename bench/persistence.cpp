@@ -7,7 +7,7 @@
 // nothing and the figures say little.
 #include "QtBenchmarkMain.h"
 
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/HistoryIndexFile.h"
 #include "Persistence/JSONHistoryRepository.h"

@@ -24,7 +24,7 @@
 #include "CaptureMonitor/CapturePipeline.h"
 #include "CaptureMonitor/ImageFileValidator.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/FolderIntake.h"
+#include "Composition/CoreServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,15 +134,16 @@ void BM_PipelineBurstWithCopy(benchmark::State& state) {
             addSince(steps->copyFsyncNs, begin);
             return result;
         };
-        auto intake = makeFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(timedHistory)), environment);
+        const CoreServices services;
+        auto intake = services.makeIntake(CaptureIntakeService::IsKnown(knownFileCheck(timedHistory)), environment);
         const CaptureRoutingSettings copy{OriginalHandling::copyToDestination, destination};
         auto settings = [copy]() -> QCoro::Task<CaptureRoutingSettings> {
             CaptureRoutingSettings answer = copy;
             co_return answer;
         };
         auto pipeline =
-            makeActor<CapturePipeline>(std::make_shared<ServiceCaptureIntake>(intake), FileRoutingService(copyCalls),
-                                       timedHistory, CapturePipeline::SettingsProvider(settings));
+            services.makePipeline(std::make_shared<ServiceCaptureIntake>(intake), timedHistory,
+                                  CapturePipeline::SettingsProvider(settings), FileRoutingService(copyCalls));
 
         Burst burst;
         Outcome outcome;

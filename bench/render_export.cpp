@@ -5,9 +5,9 @@
 // each benchmark).
 //
 //   ./build/bench/bench_render_export --benchmark_min_time=1
+#include "ImageProcessing/ImageExporter.h"
 #include "Models/AnnotationDocument.h"
 #include "Rendering/AnnotationRenderer.h"
-#include "Rendering/ImageExporter.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -27,9 +27,10 @@
 #include "CaptureMonitor/ScreenshotFolderAdvisor.h"
 #include "CaptureMonitor/ScreenshotLocation.h"
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
+#include "CaptureMonitor/UserFolders.h"
 #include "Models/CaptureRecord.h"
+#include "Persistence/BookmarkProvider.h"
 #include "Platform/ScreenshotToolApplier.h"
-#include "Platform/UserFolders.h"
 #include "Preferences/PreferencesModel.h"
 #endif
 
@@ -72,8 +73,10 @@ public:
         FileManager& fileManager;
         const ContinuousClock& clock;
         Sleeper& sleeper;
-        /// Empty: the real folder intake (makeFolderIntake).
-        IntakeFactory makeIntake = {};
+        /// Every file reference the controller and its pipeline make or resolve.
+        std::shared_ptr<const BookmarkProvider> bookmarks;
+        /// The folder intake; the environment's is CoreServices::makeIntake.
+        IntakeFactory makeIntake;
         /// Empty: the system clipboard.
         CopyImageFile copyImageFile = {};
         Timing timing = {};
@@ -154,6 +157,8 @@ Q_SIGNALS:
 private:
     /// The routing settings as the pipeline's thread reads them.
     struct RoutingSnapshot {
+        explicit RoutingSnapshot(std::shared_ptr<const BookmarkProvider> b) : bookmarks(std::move(b)) {}
+        const std::shared_ptr<const BookmarkProvider> bookmarks;
         mutable std::mutex mutex;
         bool alive = true;
         OriginalHandling handling = OriginalHandling::keepInPlace;

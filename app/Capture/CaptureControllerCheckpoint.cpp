@@ -8,7 +8,7 @@ namespace tavrelo::app {
 
 void CaptureController::saveCheckpoint(const std::string& folder) {
     if (auto saved = checkpoint_.save(folder, services_.now()); !saved)
-        qCCritical(Log::capture(), "Could not store the watch checkpoint: %s", saved.error().description().c_str());
+        qCCritical(Log::capture(), "Could not store the watch checkpoint: %s", saved.error().message().c_str());
 }
 
 std::optional<Date> CaptureController::checkpoint(const std::string& folder) const { return checkpoint_.date(folder); }

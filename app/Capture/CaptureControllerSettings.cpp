@@ -43,7 +43,7 @@ void CaptureController::settingsWritten(const Expected<void, DefaultsWriteError>
     if (result) {
         setLastSettingsWriteError(std::nullopt);
     } else {
-        const std::string description = result.error().description();
+        const std::string description = result.error().message();
         qCCritical(Log::app(), "Could not %s: %s", what, description.c_str());
         setLastSettingsWriteError(description);
     }
@@ -148,7 +148,7 @@ void CaptureController::useSystemFolder() {
 
 void CaptureController::storeFolderPreference(std::optional<StoredFileReference> AppPreferences::*field,
                                               const std::string& folder) {
-    const StoredFileReference reference = FileReferences::make(folder);
+    const StoredFileReference reference = FileReferences::make(folder, *services_.bookmarks);
     preferences_.update([&](AppPreferences& p) { p.*field = reference; });
 }
 

@@ -8,7 +8,6 @@
 #include "Foundation/Paths.h"
 #include "Logging/Log.h"
 #include "Persistence/FileReferences.h"
-#include "Platform/FolderIntake.h"
 
 #include <QTimer>
 
@@ -19,16 +18,14 @@ CaptureController::CaptureController(PreferencesModel& preferences, std::shared_
                                      ScreenshotSystemSettings& systemSettings, Services services, QObject* parent)
     : QObject(parent), preferences_(preferences), history_(std::move(history)), resolver_(resolver),
       systemSettings_(systemSettings), services_(std::move(services)), folderAdvisor_(services_.folders),
-      checkpoint_(services_.defaults), routing_(std::make_shared<RoutingSnapshot>()),
+      checkpoint_(services_.defaults), routing_(std::make_shared<RoutingSnapshot>(services_.bookmarks)),
       systemLocation_(resolver_.resolve()),
       showsFloatingThumbnail_(systemSettings_.showsFloatingThumbnail()) {
     if (!services_.copyImageFile) services_.copyImageFile = [](const QString& path) { return Clipboard::copyImageFile(path); };
     CaptureIntakeService::IsKnown isKnown = knownFileCheck(history_);
-    std::shared_ptr<CaptureIntake> intake = services_.makeIntake
-                                                ? services_.makeIntake(std::move(isKnown))
-                                                : std::make_shared<ServiceCaptureIntake>(makeFolderIntake(std::move(isKnown)));
+    std::shared_ptr<CaptureIntake> intake = services_.makeIntake(std::move(isKnown));
     pipeline_ = makeActor<CapturePipeline>(std::move(intake), FileRoutingService(), history_,
-                                           [routing = routing_] { return routingFrom(routing); });
+                                           [routing = routing_] { return routingFrom(routing); }, services_.bookmarks);
     renewRoutingSnapshot();
     connect(&preferences_, &PreferencesModel::preferencesChanged, this, [this] {
         renewRoutingSnapshot();
@@ -75,7 +72,7 @@ CaptureRoutingSettings CaptureController::settingsOf(const RoutingSnapshot& snap
         destination = snapshot.destination;
     }
     if (destination) {
-        const auto resolved = FileReferences::resolve(*destination);
+        const auto resolved = FileReferences::resolve(*destination, *snapshot.bookmarks);
         settings.destination = resolved ? resolved->url : destination->url();
     }
     return settings;
@@ -127,7 +124,7 @@ void CaptureController::applyPreferences() {
 }
 
 std::string CaptureController::resolveFolder(const StoredFileReference& reference) {
-    const auto resolution = FileReferences::resolve(reference);
+    const auto resolution = FileReferences::resolve(reference, *services_.bookmarks);
     if (!resolution) return reference.url();
     if (resolution->updatedReference && *resolution->updatedReference != reference) {
         const StoredFileReference updated = *resolution->updatedReference;
@@ -208,7 +205,7 @@ void CaptureController::handleLiveCapture(const PipelineEvent::Captured& capture
     saveCheckpoint(folder);
     setLastWarning(captured.warning);
     if (preferences_.preferences().copyOriginalToClipboard) {
-        if (const auto resolved = FileReferences::resolve(captured.record.original())) {
+        if (const auto resolved = FileReferences::resolve(captured.record.original(), *services_.bookmarks)) {
             if (!services_.copyImageFile(QString::fromStdString(resolved->url)))
                 qCCritical(Log::capture(), "Could not copy capture to clipboard");
         }

@@ -6,7 +6,7 @@
 
 #include "Foundation/Date.h"
 #include "Foundation/Expected.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <optional>
 #include <string>

@@ -53,7 +53,7 @@ void ConverterModel::setSettings(ConverterSettings settings) {
     if (settings == settings_) return;
     settings_ = std::move(settings);
     if (const auto failure = settings_.save(*defaults_))
-        qCWarning(Log::conversion(), "Saving converter settings failed: %s", failure->description().c_str());
+        qCWarning(Log::conversion(), "Saving converter settings failed: %s", failure->message().c_str());
     Q_EMIT settingsChanged();
 }
 

@@ -28,7 +28,7 @@
 #include "ImageProcessing/BatchEnumerator.h"
 #include "ImageProcessing/BatchSettings.h"
 #include "ImageProcessing/ImageProcessingEngine.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 #endif
 
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 #include "Foundation/Text.h"
 #include "ImageProcessing/ConversionOptions.h"
 #include "Models/RGBAColor.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <cstdint>
 #include <optional>

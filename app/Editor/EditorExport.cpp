@@ -2,7 +2,7 @@
 
 #include "Foundation/Paths.h"
 #include "ImageProcessing/VipsQImage.h"
-#include "Rendering/ImageExporter.h"
+#include "ImageProcessing/ImageExporter.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -152,6 +152,11 @@ public:
     void discardAnnotations();
     void removeCrop();
     void setStyle(const std::function<void(AnnotationStyle&)>& change);
+    /// For a change that began before the selection moved on: `style`, then
+    /// annotation `annotation` of tab `tab`, selected or not, as one step
+    /// (never a redaction). Without an annotation only `style` changes.
+    void setStyleOf(const std::optional<Uuid>& tab, const std::optional<Uuid>& annotation,
+                    const std::function<void(AnnotationStyle&)>& change);
     void setShapeFill(bool fill);
     void setStrokeColor(RGBAColor color);
     /// For the colour panel's continuous changes: the style follows at once,

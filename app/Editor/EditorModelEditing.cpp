@@ -139,9 +139,14 @@ void EditorModel::restyle(const std::function<void(AnnotationStyle&)>& change, c
 }
 
 void EditorModel::setStyle(const std::function<void(AnnotationStyle&)>& change) {
+    setStyleOf(selectedID_, selectedAnnotationID_, change);
+}
+
+void EditorModel::setStyleOf(const std::optional<Uuid>& tab, const std::optional<Uuid>& annotation,
+                             const std::function<void(AnnotationStyle&)>& change) {
     assertMainThread();
     applyPendingRestyle();
-    restyle(change, selectedID_, selectedAnnotationID_);
+    restyle(change, tab, annotation);
 }
 
 std::function<void(AnnotationStyle&)> EditorModel::strokeColorChange(RGBAColor color) {

@@ -12,10 +12,10 @@
 #include "Editor/EditorExport.h"
 #include "Foundation/MainThread.h"
 #include "Foundation/Paths.h"
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 #include "Persistence/PrivateDirectory.h"
 #include "Preferences/PreferencesModel.h"
-#include "Rendering/ImageExporter.h"
+#include "ImageProcessing/ImageExporter.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -130,10 +130,11 @@ void EditorModel::openImages(std::vector<std::string> paths) {
     assertMainThread();
     for (const std::string& path : paths) {
         // Opened images live only in this run: never written to the history.
-        CaptureRecord record(
-            Uuid::random(), Date::now(),
-            services_.bookmarks ? FileReferences::make(path, *services_.bookmarks) : FileReferences::make(path),
-            std::nullopt, std::nullopt, std::nullopt, std::nullopt, CaptureSource::manualImport, std::nullopt);
+        CaptureRecord record(Uuid::random(), Date::now(),
+                             services_.bookmarks ? FileReferences::make(path, *services_.bookmarks)
+                                                 : StoredFileReference::fromUrl(path),
+                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, CaptureSource::manualImport,
+                             std::nullopt);
         closedTabs_.erase(record.id());
         temporaryRecords_.push_back(std::move(record));
     }

@@ -4,8 +4,8 @@
 #include "App/System/FileManager.h"
 #include "App/System/UrlOpener.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
+#include "Persistence/BookmarkProvider.h"
 #include "Persistence/FileReferences.h"
-#include "Platform/BookmarkProvider.h"
 #include "Recognition/TextRecognizerAsync.h"
 #include "Rendering/ImageLoader.h"
 

@@ -1,7 +1,7 @@
 #include "UI/Appearance.h"
 
 #include "Logging/Log.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 #include "UI/DesktopSettings.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ void Appearance::apply(AppAppearance choice) {
     const auto written = defaults_.setValue(defaultsKey, DefaultsValue::fromString(std::string(rawValue(choice))));
     if (!written)
         qCCritical(Log::preferences()).noquote()
-            << "Could not store the appearance:" << QString::fromStdString(written.error().description());
+            << "Could not store the appearance:" << QString::fromStdString(written.error().message());
     applyScheme();
 }
 

@@ -3,7 +3,7 @@
 // always dark. Stored as its raw value under "tavrelo.appearance" in the
 // standard defaults domain.
 
-#include "Preferences/PreferenceEnums.h"
+#include "Models/PreferenceEnums.h"
 #include "UI/Theme.h"
 
 #include <QObject>

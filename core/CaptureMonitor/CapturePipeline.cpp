@@ -8,9 +8,10 @@
 namespace tavrelo {
 
 CapturePipeline::CapturePipeline(std::shared_ptr<CaptureIntake> intake, FileRoutingService router,
-                                 std::shared_ptr<HistoryRepository> history, SettingsProvider settings)
+                                 std::shared_ptr<HistoryRepository> history, SettingsProvider settings,
+                                 std::shared_ptr<const BookmarkProvider> bookmarks)
     : Actor("tavrelo.pipeline"), intake_(std::move(intake)), router_(router), history_(std::move(history)),
-      settings_(std::move(settings)) {}
+      settings_(std::move(settings)), bookmarks_(std::move(bookmarks)) {}
 
 std::shared_ptr<CapturePipeline> CapturePipeline::strongSelf() {
     return std::static_pointer_cast<CapturePipeline>(shared_from_this());
@@ -110,7 +111,7 @@ QCoro::Task<CapturePipeline::RoutedCapture> CapturePipeline::route(DetectedCaptu
         FileRoutingService::effectiveHandling(settings.handling, source, settings.destination);
 
     CaptureRecord record(Uuid::random(), capture.fingerprint.contentModificationDate,
-                         FileReferences::make(capture.path), std::nullopt, capture.fingerprint, std::nullopt,
+                         FileReferences::make(capture.path, *bookmarks_), std::nullopt, capture.fingerprint, std::nullopt,
                          std::nullopt, CaptureSource::nativeWatcher, std::nullopt);
 
     if (effective.handling != OriginalHandling::keepInPlace && settings.destination) {
@@ -120,9 +121,9 @@ QCoro::Task<CapturePipeline::RoutedCapture> CapturePipeline::route(DetectedCaptu
             co_return RoutedCapture{std::move(record), RoutingWarning::copyFailed};
         }
         if (effective.handling == OriginalHandling::copyToDestination)
-            record.setManagedCopy(FileReferences::make(*copied));
+            record.setManagedCopy(FileReferences::make(*copied, *bookmarks_));
         else
-            record.setOriginal(FileReferences::make(*copied)); // the original goes once the record is kept
+            record.setOriginal(FileReferences::make(*copied, *bookmarks_)); // the original goes once the record is kept
     }
     co_return RoutedCapture{std::move(record), capture.isCatchUp ? std::nullopt : effective.warning};
 }

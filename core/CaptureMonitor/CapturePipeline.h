@@ -23,8 +23,9 @@
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/FileRoutingService.h"
 #include "CaptureMonitor/PipelineEvent.h"
+#include "Models/PreferenceEnums.h"
+#include "Persistence/BookmarkProvider.h"
 #include "Persistence/HistoryRepository.h"
-#include "Preferences/PreferenceEnums.h"
 
 #include <QCoroTask>
 
@@ -67,7 +68,8 @@ public:
 private:
     template <class A, class... Args> friend std::shared_ptr<A> makeActor(Args&&... args);
     CapturePipeline(std::shared_ptr<CaptureIntake> intake, FileRoutingService router,
-                    std::shared_ptr<HistoryRepository> history, SettingsProvider settings);
+                    std::shared_ptr<HistoryRepository> history, SettingsProvider settings,
+                    std::shared_ptr<const BookmarkProvider> bookmarks);
 
     QCoro::Task<Expected<Events, DirectoryScanError>> startHere(std::string folder, std::optional<Date> catchUpSince);
     void tearDown();
@@ -88,6 +90,8 @@ private:
     const FileRoutingService router_;
     const std::shared_ptr<HistoryRepository> history_;
     const SettingsProvider settings_;
+    /// Every reference a record holds is made through it.
+    const std::shared_ptr<const BookmarkProvider> bookmarks_;
 
     // Touched only on the actor's thread. All three are present while a run
     // goes on and absent otherwise.

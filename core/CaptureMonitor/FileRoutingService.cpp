@@ -1,8 +1,8 @@
 #include "CaptureMonitor/FileRoutingService.h"
 
 #include "CaptureMonitor/DirectoryScanner.h"
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 
 #include <algorithm>
 #include <cerrno>

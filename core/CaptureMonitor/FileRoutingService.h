@@ -8,10 +8,10 @@
 // Holds no state; safe from any thread. Nothing is logged here: the pipeline
 // logs and turns failures into warnings.
 
+#include "Files/TemporaryFile.h"
 #include "Foundation/Expected.h"
-#include "ImageProcessing/TemporaryFile.h"
 #include "Models/FileFingerprint.h"
-#include "Preferences/PreferenceEnums.h"
+#include "Models/PreferenceEnums.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // the pictures folder. The folders are the user's own (see UserFolders), so a
 // localised desktop's "Schreibtisch" counts as the desktop.
 
-#include "Platform/UserFolders.h"
+#include "CaptureMonitor/UserFolders.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // domain. Access goes through two small interfaces so that everything above
 // them also runs over an in-memory store.
 
-#include "CaptureMonitor/ScreenshotSettingsBackup.h"
 #include "Foundation/Expected.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
+#include "Preferences/ScreenshotSettingsBackup.h"
 
 #include <functional>
 #include <optional>

@@ -7,8 +7,8 @@
 // Tavrelo's own settings domain of that name (see README).
 
 #include "CaptureMonitor/ScreenshotLocation.h"
-#include "CaptureMonitor/ScreenshotSettingsBackup.h"
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
+#include "Preferences/ScreenshotSettingsBackup.h"
 
 #include <optional>
 #include <string>

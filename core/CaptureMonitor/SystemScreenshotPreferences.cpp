@@ -1,7 +1,5 @@
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
 
-#include "Platform/JsonFileDefaultsDomain.h"
-
 #include <QString>
 
 namespace tavrelo {
@@ -9,12 +7,6 @@ namespace tavrelo {
 bool screenshotTextIsTrue(const std::string& text) {
     const QString lower = QString::fromStdString(text).toLower();
     return lower == u"1" || lower == u"true" || lower == u"yes";
-}
-
-std::optional<SystemScreenshotPreferences> SystemScreenshotPreferences::standard() {
-    const auto path = JsonFileDefaultsDomain::filePathFor(domain);
-    if (!path) return std::nullopt;
-    return SystemScreenshotPreferences(std::make_shared<JsonFileDefaultsDomain>(*path));
 }
 
 SystemScreenshotPreferences::SystemScreenshotPreferences(std::shared_ptr<DefaultsDomain> defaults)

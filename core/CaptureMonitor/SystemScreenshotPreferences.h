@@ -13,7 +13,7 @@
 
 #include "CaptureMonitor/ScreenshotLocation.h"
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <memory>
 #include <optional>
@@ -24,10 +24,6 @@ namespace tavrelo {
 class SystemScreenshotPreferences final : public ScreenshotPreferencesStoring {
 public:
     static constexpr const char* domain = screenshot_keys::domain;
-
-    /// Over the domain's file in the user's configuration folder; nothing when
-    /// no configuration folder is known.
-    static std::optional<SystemScreenshotPreferences> standard();
 
     explicit SystemScreenshotPreferences(std::shared_ptr<DefaultsDomain> defaults);
 

@@ -1,7 +1,7 @@
 #include "ImageProcessing/BatchConversion.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/VipsRuntime.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "ImageProcessing/NativeImageEngine.h"
 
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 #include "ImageProcessing/ColorProfile.h"
 #include "ImageProcessing/ExifEditing.h"
+#include "ImageProcessing/ImageExporter.h"
 #include "ImageProcessing/ImageFileType.h"
 #include "ImageProcessing/IptcBlocks.h"
 #include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/VipsEncoding.h"
 #include "ImageProcessing/VipsFiles.h"
 #include "ImageProcessing/WebPEncoder.h"
-#include "Rendering/ImageExporter.h"
 
 #include <algorithm>
 #include <cmath>

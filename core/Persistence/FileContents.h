@@ -3,8 +3,8 @@
 // file (ENOENT) from one they merely could not read this time (EACCES, EIO,
 // EMFILE), which they must neither treat as gone nor as damaged.
 
+#include "Files/TemporaryFile.h"
 #include "Foundation/Expected.h"
-#include "ImageProcessing/TemporaryFile.h"
 
 #include <string>
 

@@ -1,22 +1,14 @@
 #include "Persistence/FileReferences.h"
 
-#include "Platform/LinuxBookmarkProvider.h"
-
 #include <cstdlib>
 
 namespace tavrelo::FileReferences {
-
-StoredFileReference make(std::string_view url) { return make(url, LinuxBookmarkProvider()); }
 
 StoredFileReference make(std::string_view url, const BookmarkProvider& bookmarks) {
     // A reference without a bookmark is still a reference: a failure here is
     // neither reported nor logged.
     auto bookmark = bookmarks.makeBookmark(std::string(url), isSandboxed());
     return StoredFileReference::fromUrl(url, std::move(bookmark));
-}
-
-std::optional<Resolution> resolve(const StoredFileReference& reference) {
-    return resolve(reference, LinuxBookmarkProvider());
 }
 
 std::optional<Resolution> resolve(const StoredFileReference& reference, const BookmarkProvider& bookmarks) {

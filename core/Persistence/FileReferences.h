@@ -7,7 +7,7 @@
 // means the file was not found.
 
 #include "Models/StoredFileReference.h"
-#include "Platform/BookmarkProvider.h"
+#include "Persistence/BookmarkProvider.h"
 
 #include <optional>
 #include <string>
@@ -24,11 +24,9 @@ struct Resolution {
 
 /// A reference to the file at `url`: its standardised path and, when one can be
 /// made, a bookmark (security-scoped in a sandboxed process). Never fails.
-StoredFileReference make(std::string_view url);
 StoredFileReference make(std::string_view url, const BookmarkProvider& bookmarks);
 
 /// Where the referenced file is now, or nothing when it cannot be found.
-std::optional<Resolution> resolve(const StoredFileReference& reference);
 std::optional<Resolution> resolve(const StoredFileReference& reference, const BookmarkProvider& bookmarks);
 
 /// True when the environment holds "APP_SANDBOX_CONTAINER_ID" (an empty value

@@ -2,8 +2,8 @@
 
 #include "Foundation/Paths.h"
 #include "Logging/Log.h"
+#include "Models/PreferenceEnums.h"
 #include "Persistence/LeftoverTemporaryFiles.h"
-#include "Preferences/PreferenceEnums.h"
 
 #include <algorithm>
 #include <cerrno>

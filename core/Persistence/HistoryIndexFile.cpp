@@ -1,7 +1,7 @@
 #include "Persistence/HistoryIndexFile.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 #include "Persistence/FileContents.h"
 #include "Persistence/JsonFileWriting.h"
 

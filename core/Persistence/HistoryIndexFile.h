@@ -6,8 +6,8 @@
 // could not be read this time (no permission, an I/O error) is not known to be
 // damaged and stays as it is.
 
+#include "Files/TemporaryFile.h"
 #include "Foundation/Expected.h"
-#include "ImageProcessing/TemporaryFile.h"
 #include "Models/CaptureRecord.h"
 #include "Persistence/PersistenceError.h"
 

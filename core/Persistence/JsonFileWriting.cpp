@@ -1,13 +1,13 @@
 #include "Persistence/JsonFileWriting.h"
 
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 
 #include <cstring>
 #include <filesystem>
 
 namespace tavrelo {
 
-std::string PersistenceError::description() const {
+std::string PersistenceError::message() const {
     const std::string reason = errorNumber != 0 ? std::string(std::strerror(errorNumber)) : detail;
     switch (cause) {
     case Cause::folderNotCreated: return "Could not create the folder: " + reason;
@@ -33,7 +33,7 @@ Expected<void, PersistenceError> writeJsonFile(const std::string& path, const Js
     auto written = atomicReplace(path, *text);
     if (!written)
         return unexpected(PersistenceError{PersistenceError::Cause::notWritable, written.error().errorNumber,
-                                           written.error().description()});
+                                           written.error().message()});
     return {};
 }
 

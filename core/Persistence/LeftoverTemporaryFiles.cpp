@@ -1,7 +1,7 @@
 #include "Persistence/LeftoverTemporaryFiles.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Uuid.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 
 #include <string_view>
 

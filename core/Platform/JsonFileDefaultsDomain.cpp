@@ -1,9 +1,9 @@
 #include "Platform/JsonFileDefaultsDomain.h"
 
+#include "Files/AtomicFileWriter.h"
+#include "Files/AtomicReplace.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 #include "Logging/Log.h"
-#include "Persistence/AtomicReplace.h"
 #include "Persistence/FileContents.h"
 #include "Persistence/LeftoverTemporaryFiles.h"
 
@@ -223,7 +223,7 @@ Expected<void, DefaultsWriteError> JsonFileDefaultsDomain::change(Changes change
         }
         if (auto written = atomicReplace(path_, *encoded); !written)
             return unexpected(
-                DefaultsWriteError{Cause::notWritable, written.error().errorNumber, written.error().description()});
+                DefaultsWriteError{Cause::notWritable, written.error().errorNumber, written.error().message()});
         values_ = std::move(next);
         for (const auto& change : changes) undecodedEntries_.erase(change.first);
         stamp_ = currentStamp();

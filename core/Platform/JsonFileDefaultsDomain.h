@@ -19,8 +19,8 @@
 // over it until it has been read. Single entries that do not decode are kept
 // in the file as they are, unseen by value(), until their key is set or removed.
 
-#include "ImageProcessing/TemporaryFile.h"
-#include "Platform/DefaultsDomain.h"
+#include "Files/TemporaryFile.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <mutex>
 #include <optional>

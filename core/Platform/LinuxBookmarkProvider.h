@@ -8,7 +8,7 @@
 // found by its inode in the folder above. A file moved anywhere else is not
 // found: Linux offers no unprivileged lookup of a file by its inode.
 
-#include "Platform/BookmarkProvider.h"
+#include "Persistence/BookmarkProvider.h"
 
 namespace tavrelo {
 

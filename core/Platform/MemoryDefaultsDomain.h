@@ -3,7 +3,7 @@
 // defaults: it starts from given values, counts successful writes, and can be
 // told to fail its writes the way a full disk would.
 
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
 #include "Platform/XdgAutostartLoginItemService.h"
 
+#include "Files/AtomicReplace.h"
 #include "Foundation/Paths.h"
 #include "Logging/Log.h"
-#include "Persistence/AtomicReplace.h"
 #include "Persistence/FileContents.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // is tolerant: a missing, null or malformed value falls back to that field's
 // default on its own; only text that is not a JSON object fails the read.
 
-#include "CaptureMonitor/ScreenshotSettingsBackup.h"
 #include "Foundation/Json.h"
+#include "Models/PreferenceEnums.h"
 #include "Models/StoredFileReference.h"
-#include "Preferences/PreferenceEnums.h"
+#include "Preferences/ScreenshotSettingsBackup.h"
 
 #include <cstdint>
 #include <optional>

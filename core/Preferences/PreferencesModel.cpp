@@ -40,8 +40,9 @@ void PreferencesModel::persist() {
     assertMainThread();
     auto saved = store_->save(preferences_);
     if (!saved) {
-        qCCritical(Log::preferences(), "Saving preferences failed: %s", saved.error().typeName().c_str());
-        setLastSaveError(saved.error().localizedDescription());
+        const std::string message = saved.error().message();
+        qCCritical(Log::preferences(), "Saving preferences failed: %s", message.c_str());
+        setLastSaveError(message);
     } else {
         setLastSaveError(std::nullopt);
     }

@@ -4,13 +4,9 @@
 
 namespace tavrelo {
 
-std::string PreferencesSaveError::typeName() const {
-    return std::holds_alternative<EncodingError>(cause) ? "EncodingError" : "DefaultsWriteError";
-}
-
-std::string PreferencesSaveError::localizedDescription() const {
+std::string PreferencesSaveError::message() const {
     if (auto* encoding = std::get_if<EncodingError>(&cause)) return encoding->description;
-    return std::get<DefaultsWriteError>(cause).description();
+    return std::get<DefaultsWriteError>(cause).message();
 }
 
 UserDefaultsPreferencesStore::UserDefaultsPreferencesStore(std::shared_ptr<DefaultsDomain> defaults)

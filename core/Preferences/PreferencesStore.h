@@ -6,8 +6,8 @@
 // not make, so a setting is never shown as kept when it was lost.
 
 #include "Foundation/Json.h"
-#include "Platform/DefaultsDomain.h"
 #include "Preferences/AppPreferences.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <memory>
 #include <string>
@@ -19,10 +19,8 @@ namespace tavrelo {
 struct PreferencesSaveError {
     std::variant<EncodingError, DefaultsWriteError> cause;
 
-    /// The fixed name of the kind of failure, as logged: "EncodingError" or "DefaultsWriteError".
-    std::string typeName() const;
-    /// The text shown to the user.
-    std::string localizedDescription() const;
+    /// The text shown to the user and logged.
+    std::string message() const;
     friend bool operator==(const PreferencesSaveError&, const PreferencesSaveError&) = default;
 };
 

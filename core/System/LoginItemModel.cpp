@@ -37,7 +37,7 @@ void LoginItemModel::setEnabled(bool wanted) {
     if (result) {
         setLastErrorDescription(std::nullopt);
     } else {
-        const std::string& description = result.error().localizedDescription;
+        const std::string description = result.error().message();
         setLastErrorDescription(description);
         qCCritical(Log::app(), "Login item change failed: %s", description.c_str());
     }

@@ -18,7 +18,8 @@ enum class LoginItemStatus {
 
 /// A refused registration change, carrying the system's own wording.
 struct LoginItemError {
-    std::string localizedDescription;
+    std::string wording; ///< the system's own
+    std::string message() const { return wording; }
     friend bool operator==(const LoginItemError&, const LoginItemError&) = default;
 };
 

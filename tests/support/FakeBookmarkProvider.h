@@ -3,7 +3,7 @@
 // resolution answers from a table, existence from a set. It records the
 // options of every call so tests can check what was asked for.
 
-#include "Platform/BookmarkProvider.h"
+#include "Persistence/BookmarkProvider.h"
 
 #include <map>
 #include <mutex>

@@ -4,7 +4,7 @@
 // permission (real; only without root, so in *AsUser* tests) and an I/O error
 // handed in through the file calls the store reads with.
 
-#include "ImageProcessing/TemporaryFile.h"
+#include "Files/TemporaryFile.h"
 
 #include <functional>
 #include <string>

@@ -9,12 +9,10 @@
 
 #include "CaptureMonitor/CaptureIntake.h"
 #include "CaptureMonitor/CaptureIntakeService.h"
-#include "CaptureMonitor/CapturePipeline.h"
+#include "Composition/CoreServices.h"
 #include "Foundation/Json.h"
 #include "Foundation/Paths.h"
 #include "Persistence/AppStorageLocations.h"
-#include "Persistence/JSONHistoryRepository.h"
-#include "Platform/FolderIntake.h"
 
 #include <QCoreApplication>
 
@@ -80,14 +78,15 @@ int run(const Args& args) {
     });
     if (!interrupts.listening()) return usageError("capture: no signal descriptor");
 
-    auto history = makeActor<JSONHistoryRepository>(storage.historyIndexFile());
-    auto intake = makeFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(history)));
+    const CoreServices services;
+    auto history = services.makeHistory(storage.historyIndexFile());
+    auto intake = services.makeIntake(CaptureIntakeService::IsKnown(knownFileCheck(history)));
     auto provider = [settings]() -> QCoro::Task<CaptureRoutingSettings> {
         CaptureRoutingSettings answer = settings; // co_return of an lvalue would move from the capture
         co_return answer;
     };
-    pipeline = makeActor<CapturePipeline>(std::make_shared<ServiceCaptureIntake>(intake), FileRoutingService(), history,
-                                          CapturePipeline::SettingsProvider(provider));
+    pipeline = services.makePipeline(std::make_shared<ServiceCaptureIntake>(intake), history,
+                                     CapturePipeline::SettingsProvider(provider));
     const std::string folder = absolutePath(*options->value("folder"));
     printRun(pipeline->start(folder, std::nullopt), folder, &eventJson);
     return QCoreApplication::exec();

@@ -3,9 +3,9 @@
 // preferences record).
 #include "Command.h"
 
+#include "Composition/CoreServices.h"
 #include "Foundation/Json.h"
 #include "Logging/Log.h"
-#include "Platform/JsonFileDefaultsDomain.h"
 
 #include <cstdio>
 
@@ -34,13 +34,12 @@ const char* const usage = "usage: tavctl defaults dump [DOMAIN]";
 int run(const tavctl::Args& args) {
     if (args.empty() || args[0] != "dump" || args.size() > 2) return tavctl::usageError(usage);
     const std::string domain = args.size() == 2 ? args[1] : std::string(tavrelo::Log::subsystem);
-    const auto path = tavrelo::JsonFileDefaultsDomain::filePathFor(domain);
-    if (!path) {
+    const auto defaults = tavrelo::CoreServices().defaultsDomain(domain);
+    if (!defaults) {
         std::fprintf(stderr, "tavctl: not a domain name, or no home folder: %s\n", domain.c_str());
         return 1;
     }
-    tavrelo::JsonFileDefaultsDomain defaults(*path);
-    return tavctl::dumpDomain(defaults);
+    return tavctl::dumpDomain(*defaults);
 }
 
 const tavctl::Register registration(

@@ -1,7 +1,7 @@
 // tavctl history: drives the capture history repository over a given file.
 #include "Command.h"
 
-#include "Persistence/JSONHistoryRepository.h"
+#include "Composition/CoreServices.h"
 
 #include <QCoroTask>
 
@@ -45,7 +45,7 @@ int addRandom(JSONHistoryRepository& repo, const std::string& countText) {
     for (int i = 0; i < count; ++i) {
         auto added = finish(repo.upsert(randomRecord(rng, i)));
         if (!added) {
-            std::fprintf(stderr, "tavctl: %s\n", added.error().description().c_str());
+            std::fprintf(stderr, "tavctl: %s\n", added.error().message().c_str());
             return 1;
         }
     }
@@ -55,7 +55,7 @@ int addRandom(JSONHistoryRepository& repo, const std::string& countText) {
 int run(const tavctl::Args& args) {
     if (args.size() < 3 || args[0] != "-f") return tavctl::usageError("usage: history -f FILE add-random N|count|list");
     const std::string file = std::filesystem::absolute(args[1]).string();
-    auto repo = makeActor<JSONHistoryRepository>(file);
+    auto repo = CoreServices().makeHistory(file);
     const std::string& verb = args[2];
     if (verb == "add-random" && args.size() == 4) return addRandom(*repo, args[3]);
     if (args.size() != 3) return tavctl::usageError("usage: history -f FILE add-random N|count|list");

@@ -8,7 +8,7 @@
 
 #include "CaptureMonitor/CaptureIntakeService.h"
 #include "Foundation/Json.h"
-#include "Platform/FolderIntake.h"
+#include "Composition/CoreServices.h"
 
 #include <QCoreApplication>
 
@@ -76,7 +76,7 @@ int run(const Args& args) {
     });
     if (!interrupts.listening()) return usageError("intake: no signal descriptor");
 
-    service = makeFolderIntake(CaptureIntakeService::IsKnown(&nothingKnown));
+    service = CoreServices().makeIntake(CaptureIntakeService::IsKnown(&nothingKnown));
     printRun(service->start(*folder, since), *folder, &eventJson);
     return QCoreApplication::exec();
 }

@@ -1,7 +1,7 @@
 // tavctl login-item: the XDG autostart entry through the login item model.
 #include "Command.h"
 
-#include "Platform/XdgAutostartLoginItemService.h"
+#include "Composition/CoreServices.h"
 #include "System/LoginItemModel.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ const char* statusName(tavrelo::LoginItemStatus status) {
 
 int run(const tavctl::Args& args) {
     if (args.size() != 1) return tavctl::usageError("login-item takes one of status, enable, disable");
-    tavrelo::LoginItemModel model(tavrelo::XdgAutostartLoginItemService::forCurrentUser());
+    tavrelo::LoginItemModel model(tavrelo::CoreServices().loginItems());
     const std::string& verb = args[0];
     if (verb == "status") {
         std::printf("%s\n", statusName(model.status()));

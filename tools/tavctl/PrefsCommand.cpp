@@ -2,8 +2,7 @@
 // $XDG_CONFIG_HOME, read and changed through the preferences model.
 #include "Command.h"
 
-#include "Logging/Log.h"
-#include "Platform/JsonFileDefaultsDomain.h"
+#include "Composition/CoreServices.h"
 #include "Preferences/PreferencesModel.h"
 
 #include <cstdio>
@@ -39,12 +38,11 @@ std::optional<std::string> apply(AppPreferences& p, const std::string& assignmen
 }
 
 int run(const tavctl::Args& args) {
-    const auto path = JsonFileDefaultsDomain::filePathFor(Log::subsystem);
-    if (!path) {
+    auto store = CoreServices().preferencesStore();
+    if (!store) {
         std::fprintf(stderr, "tavctl: no configuration folder\n");
         return 1;
     }
-    auto store = std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<JsonFileDefaultsDomain>(*path));
     PreferencesModel model(store);
     if (args.size() == 1 && args[0] == "dump") return dump(model);
     if (args.size() < 2 || args[0] != "set") return tavctl::usageError("usage: prefs dump | prefs set KEY=VALUE...");

@@ -3,10 +3,10 @@
 #include "Command.h"
 
 #include "Foundation/Json.h"
+#include "ImageProcessing/ImageExporter.h"
 #include "Models/AnnotationDocument.h"
 #include "Persistence/FileContents.h"
 #include "Rendering/AnnotationRenderer.h"
-#include "Rendering/ImageExporter.h"
 #include "Rendering/ImageLoader.h"
 
 #include <cstdio>

@@ -8,11 +8,9 @@
 
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
+#include "CaptureMonitor/UserFolders.h"
+#include "Composition/CoreServices.h"
 #include "Foundation/Paths.h"
-#include "Logging/Log.h"
-#include "Platform/JsonFileDefaultsDomain.h"
-#include "Platform/ScreenshotToolApplier.h"
-#include "Platform/UserFolders.h"
 #include "Preferences/PreferencesModel.h"
 
 #include <algorithm>
@@ -54,20 +52,20 @@ int printPlan(const std::vector<SystemSettingChange>& rows) {
 }
 
 /// The preferences record in the standard defaults domain, where the backup is kept.
-std::unique_ptr<PreferencesModel> standardPreferences() {
-    const auto path = JsonFileDefaultsDomain::filePathFor(Log::subsystem);
-    if (!path) return nullptr;
-    return std::make_unique<PreferencesModel>(
-        std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<JsonFileDefaultsDomain>(*path)));
+std::unique_ptr<PreferencesModel> standardPreferences(const CoreServices& services) {
+    auto store = services.preferencesStore();
+    if (!store) return nullptr;
+    return std::make_unique<PreferencesModel>(std::move(store));
 }
 
 /// Takes a backup into the preferences only when none is stored yet, then writes the changes.
-int apply(ScreenshotSystemSettings& settings, const std::string& folder, bool instantEditor) {
+int apply(const CoreServices& services, ScreenshotSystemSettings& settings, const std::string& folder,
+          bool instantEditor) {
     const auto rows = settings.plannedChanges(folder, instantEditor);
     if (const int rc = printPlan(rows)) return rc;
     if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.isChange; })) return 0;
 
-    auto preferences = standardPreferences();
+    auto preferences = standardPreferences(services);
     if (!preferences) return fail("no configuration folder");
     if (!preferences->preferences().systemScreenshotBackup) {
         const ScreenshotSettingsBackup backup = settings.backup();
@@ -76,23 +74,23 @@ int apply(ScreenshotSystemSettings& settings, const std::string& folder, bool in
             return fail("backup not stored, nothing changed: " + *preferences->lastSaveError());
     }
     auto applied = settings.apply(folder, instantEditor);
-    if (!applied) return fail("screenshot settings not all saved: " + applied.error().description());
-    NoOpScreenshotToolApplier().applyChangedSettings();
+    if (!applied) return fail("screenshot settings not all saved: " + applied.error().message());
+    services.screenshotToolApplier()->applyChangedSettings();
     return 0;
 }
 
 /// Puts the stored backup back and drops it; a failed restore keeps it for another try.
-int restore(ScreenshotSystemSettings& settings) {
-    auto preferences = standardPreferences();
+int restore(const CoreServices& services, ScreenshotSystemSettings& settings) {
+    auto preferences = standardPreferences(services);
     if (!preferences) return fail("no configuration folder");
     const auto backup = preferences->preferences().systemScreenshotBackup;
     if (!backup) return fail("no backup of the screenshot settings is stored");
     if (auto restored = settings.restore(*backup); !restored)
-        return fail("screenshot settings not all restored, backup kept: " + restored.error().description());
+        return fail("screenshot settings not all restored, backup kept: " + restored.error().message());
     preferences->update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
     if (preferences->lastSaveError())
         return fail("restored, but the backup was not dropped: " + *preferences->lastSaveError());
-    NoOpScreenshotToolApplier().applyChangedSettings();
+    services.screenshotToolApplier()->applyChangedSettings();
     return 0;
 }
 
@@ -109,17 +107,18 @@ int run(const tavctl::Args& args) {
     if (!options) return tavctl::usageError(error);
     if (takesFolder && !options->value("folder")) return tavctl::usageError("--folder is required");
 
-    auto preferences = SystemScreenshotPreferences::standard();
+    const CoreServices services;
+    auto preferences = services.screenshotPreferences();
     if (!preferences) return fail("no configuration folder");
     if (verb == "dump") return dump(*preferences);
 
     const UserFolders folders = UserFolders::standard();
     ScreenshotSystemSettings settings(*preferences, folders.home, folders.desktop);
-    if (verb == "restore") return restore(settings);
+    if (verb == "restore") return restore(services, settings);
     const std::string folder = paths::standardizedPath(std::filesystem::absolute(*options->value("folder")).string());
     const bool instantEditor = options->has("instant-editor");
     if (verb == "plan") return printPlan(settings.plannedChanges(folder, instantEditor));
-    return apply(settings, folder, instantEditor);
+    return apply(services, settings, folder, instantEditor);
 }
 
 const tavctl::Register registration(

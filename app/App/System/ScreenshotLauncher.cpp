@@ -1,7 +1,7 @@
 #include "App/System/ScreenshotLauncher.h"
 
 #include "App/System/DetachedCommand.h"
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 namespace tavrelo::app {
 

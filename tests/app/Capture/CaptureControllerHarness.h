@@ -9,6 +9,7 @@
 
 #include "App/System/FileManager.h"
 #include "CaptureMonitor/DirectoryScanner.h"
+#include "Composition/CoreServices.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"
 #include "support/AsyncTest.h"
@@ -56,6 +57,8 @@ struct ControllerHarness {
     ManualClock sleepClock;
     ManualSleeper sleeper{sleepClock};
     std::shared_ptr<ScriptedIntake> intake = std::make_shared<ScriptedIntake>();
+    /// The real provider: the tests' folders and files are real.
+    std::shared_ptr<const BookmarkProvider> bookmarks = CoreServices().bookmarks();
 
     std::vector<QString> copies;
     bool copyAnswer = true;
@@ -83,6 +86,7 @@ struct ControllerHarness {
             .fileManager = fileManager,
             .clock = bootClock,
             .sleeper = sleeper,
+            .bookmarks = bookmarks,
             .makeIntake = [this](CaptureIntakeService::IsKnown) { return std::static_pointer_cast<CaptureIntake>(intake); },
             .copyImageFile =
                 [this](const QString& path) {

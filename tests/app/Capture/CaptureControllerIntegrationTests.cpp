@@ -1,6 +1,7 @@
 #include "Capture/CaptureController.h"
 
 #include "App/System/FileManager.h"
+#include "Composition/CoreServices.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "Platform/JsonFileDefaultsDomain.h"
 #include "Platform/MemoryDefaultsDomain.h"
@@ -56,6 +57,7 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
     app::FileManager fileManager(opener, QDBusConnection(QStringLiteral("not-connected")));
     BootClock clock;
     TimerSleeper sleeper;
+    const CoreServices core;
 
     app::CaptureController controller(preferences, history, resolver, settings,
                                       app::CaptureController::Services{.defaults = defaults,
@@ -65,7 +67,13 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
                                                                        .dialogs = dialogs,
                                                                        .fileManager = fileManager,
                                                                        .clock = clock,
-                                                                       .sleeper = sleeper});
+                                                                       .sleeper = sleeper,
+                                                                       .bookmarks = core.bookmarks(),
+                                                                       .makeIntake =
+                                                                           [&core](CaptureIntakeService::IsKnown isKnown) {
+                                                                               return std::make_shared<ServiceCaptureIntake>(
+                                                                                   core.makeIntake(std::move(isKnown)));
+                                                                           }});
     std::vector<std::pair<CaptureRecord, bool>> captures;
     controller.onCapture = [&](const CaptureRecord& record, bool isCatchUp) { captures.emplace_back(record, isCatchUp); };
     preferences.update([&](AppPreferences& p) {

@@ -184,6 +184,7 @@ TEST(CaptureControllerSettings, RecommendedFolder) {
             app::CaptureController::Services{.defaults = h.defaults, .folders = folders, .applier = h.applier,
                                              .systemEvents = h.events, .dialogs = h.dialogs,
                                              .fileManager = h.fileManager, .clock = h.bootClock, .sleeper = h.sleeper,
+                                             .bookmarks = h.bookmarks,
                                              .makeIntake = [&](CaptureIntakeService::IsKnown) {
                                                  return std::static_pointer_cast<CaptureIntake>(h.intake);
                                              }});

@@ -1,8 +1,8 @@
 #include "Editor/EditorModel.h"
 
+#include "Composition/CoreServices.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/LinuxBookmarkProvider.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "support/AnnotationBuilders.h"
@@ -44,7 +44,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
     preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::three; });
-    auto bookmarks = std::make_shared<LinuxBookmarkProvider>();
+    const auto bookmarks = CoreServices().bookmarks();
 
     std::vector<std::string> shots;
     std::vector<Uuid> ids;

@@ -3,6 +3,7 @@
 #include "CaptureMonitor/DirectoryScanner.h"
 #include "support/PipelineFakes.h"
 #include "support/AsyncTest.h"
+#include "support/FakeBookmarkProvider.h"
 #include "support/LogCapture.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
@@ -33,8 +34,9 @@ struct Bench {
     std::shared_ptr<test::ScriptedIntake> intake = std::make_shared<test::ScriptedIntake>();
     std::shared_ptr<test::RecordingHistory> history = std::make_shared<test::RecordingHistory>();
     test::ScriptedSettings settings;
+    std::shared_ptr<test::FakeBookmarkProvider> bookmarks = std::make_shared<test::FakeBookmarkProvider>();
     std::shared_ptr<CapturePipeline> pipeline =
-        makeActor<CapturePipeline>(intake, FileRoutingService(), history, settings.provider());
+        makeActor<CapturePipeline>(intake, FileRoutingService(), history, settings.provider(), bookmarks);
 
     Bench() {
         std::filesystem::create_directories(source);
@@ -122,9 +124,15 @@ TEST(CapturePipeline, RoutesEachCaptureAsTheSettingsSay) {
         EXPECT_EQ(captured.isCatchUp, c.isCatchUp) << c.name;
         const CaptureRecord& record = captured.record;
         EXPECT_EQ(record.original().path(), b.dir.path() + "/" + c.original) << c.name;
+        // Every reference is made through the provider the pipeline was given.
+        EXPECT_EQ(record.original().bookmarkData(), test::FakeBookmarkProvider::bookmarkFor(record.original().path()))
+            << c.name;
         EXPECT_EQ(record.managedCopy().has_value(), c.managedCopy.has_value()) << c.name;
         if (c.managedCopy && record.managedCopy()) {
             EXPECT_EQ(record.managedCopy()->path(), b.dir.path() + "/" + *c.managedCopy) << c.name;
+            EXPECT_EQ(record.managedCopy()->bookmarkData(),
+                      test::FakeBookmarkProvider::bookmarkFor(record.managedCopy()->path()))
+                << c.name;
             EXPECT_EQ(readFile(record.managedCopy()->path()), "PNG bytes") << c.name;
         }
         EXPECT_EQ(readFile(record.original().path()), "PNG bytes") << c.name;

@@ -2,9 +2,9 @@
 
 #include "CaptureMonitor/DirectoryScanner.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
 #include "Foundation/Text.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
 

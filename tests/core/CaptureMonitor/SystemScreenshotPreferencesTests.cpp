@@ -1,6 +1,7 @@
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
 
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
+#include "Composition/CoreServices.h"
 #include "Platform/JsonFileDefaultsDomain.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Platform/ScreenshotToolApplier.h"
@@ -97,8 +98,8 @@ TEST(SystemScreenshotPreferences, AFailedWriteIsReportedAndChangesNothing) {
 TEST(SystemScreenshotPreferences, ASecondInstanceOverTheSameFileSeesEveryWrite) {
     TempDir dir;
     test::ScopedEnvironment config("XDG_CONFIG_HOME", dir.path() + "/config");
-    auto writer = SystemScreenshotPreferences::standard();
-    auto reader = SystemScreenshotPreferences::standard();
+    auto writer = CoreServices().screenshotPreferences();
+    auto reader = CoreServices().screenshotPreferences();
     ASSERT_TRUE(writer && reader);
     EXPECT_EQ(std::dynamic_pointer_cast<JsonFileDefaultsDomain>(writer->defaults())->filePath(),
               dir.path() + "/config/tavrelo/com.apple.screencapture.json");

@@ -1,7 +1,7 @@
 #include "ImageProcessing/BatchConversion.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 #include "ImageProcessing/NativeImageEngine.h"
 
 #include "support/AsyncTest.h"

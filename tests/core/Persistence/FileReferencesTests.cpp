@@ -20,6 +20,9 @@ namespace {
 
 constexpr const char* kSandboxVariable = "APP_SANDBOX_CONTAINER_ID";
 
+/// The provider the application makes its references with.
+const LinuxBookmarkProvider linuxBookmarks;
+
 struct ResolveCase {
     const char* name;
     /// Makes the reference in the folder, then changes the files.
@@ -35,7 +38,7 @@ TEST(FileReferences, ResolvesByPathFirstAndByBookmarkSecond) {
         {"path exists, bookmark leads elsewhere",
          [](const TempDir& t) {
              t.write("b.png", "png");
-             auto b = FileReferences::make(t.file("b.png"));
+             auto b = FileReferences::make(t.file("b.png"), linuxBookmarks);
              return StoredFileReference(t.write("a.png", "png"), b.bookmarkData());
          },
          "a.png", false},
@@ -44,21 +47,21 @@ TEST(FileReferences, ResolvesByPathFirstAndByBookmarkSecond) {
         {"renamed in its folder",
          [](const TempDir& t) {
              t.write("Shots/a.png", "png");
-             auto ref = FileReferences::make(t.file("Shots/a.png"));
+             auto ref = FileReferences::make(t.file("Shots/a.png"), linuxBookmarks);
              fs::rename(t.file("Shots/a.png"), t.file("Shots/b.png"));
              return ref;
          },
          "Shots/b.png", true},
         {"bookmark target deleted",
          [](const TempDir& t) {
-             auto ref = FileReferences::make(t.write("a.png", "png"));
+             auto ref = FileReferences::make(t.write("a.png", "png"), linuxBookmarks);
              fs::remove(t.file("a.png"));
              return ref;
          },
          std::nullopt, false},
         {"moved to an unrelated folder",
          [](const TempDir& t) {
-             auto ref = FileReferences::make(t.write("Shots/a.png", "png"));
+             auto ref = FileReferences::make(t.write("Shots/a.png", "png"), linuxBookmarks);
              fs::create_directories(t.file("Other/Inner"));
              fs::rename(t.file("Shots/a.png"), t.file("Other/Inner/a.png"));
              return ref;
@@ -68,7 +71,7 @@ TEST(FileReferences, ResolvesByPathFirstAndByBookmarkSecond) {
     for (const auto& c : cases) {
         TempDir t;
         const StoredFileReference reference = c.arrange(t);
-        auto resolution = FileReferences::resolve(reference);
+        auto resolution = FileReferences::resolve(reference, linuxBookmarks);
         if (!c.expectedFile) {
             EXPECT_EQ(resolution, std::nullopt) << c.name;
             continue;
@@ -83,7 +86,7 @@ TEST(FileReferences, ResolvesByPathFirstAndByBookmarkSecond) {
         EXPECT_NE(updated.bookmarkData(), reference.bookmarkData()) << c.name;
         // The fresh bookmark follows the file on its next rename.
         fs::rename(updated.path(), t.file("Shots/renamed-again.png"));
-        auto again = FileReferences::resolve(updated);
+        auto again = FileReferences::resolve(updated, linuxBookmarks);
         ASSERT_TRUE(again) << c.name;
         EXPECT_EQ(again->url, t.file("Shots/renamed-again.png")) << c.name;
     }

@@ -224,7 +224,7 @@ TEST(JsonFileDefaultsDomain, AFailedWriteIsReportedAndKeepsTheOldStateAsUser) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().cause, DefaultsWriteError::Cause::notWritable);
     EXPECT_EQ(result.error().errorNumber, EACCES);
-    EXPECT_NE(result.error().description().find("Permission denied"), std::string::npos);
+    EXPECT_NE(result.error().message().find("Permission denied"), std::string::npos);
     EXPECT_EQ(domain.lastWriteError(), result.error());
     EXPECT_EQ(domain.value("showInDock"), V::fromBool(true)) << "memory matches the file";
     EXPECT_EQ(readFile(f.file()), before);

@@ -1,4 +1,4 @@
-#include "Platform/UserFolders.h"
+#include "CaptureMonitor/UserFolders.h"
 
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"

@@ -115,7 +115,7 @@ TEST(XdgAutostartService, RegisterFailsWithTheSystemsTextWhenTheFolderCannotBeMa
     XdgAutostartLoginItemService service(dir.file("config/autostart"), "/usr/bin/tavrelo");
     auto result = service.registerItem();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().localizedDescription, "Not a directory");
+    EXPECT_EQ(result.error().message(), "Not a directory");
     EXPECT_EQ(service.status(), LoginItemStatus::unavailable);
 }
 
@@ -127,7 +127,7 @@ TEST(XdgAutostartService, RegisterAndStatusInALockedFolderAsUser) {
     ASSERT_EQ(::chmod(dir.file("autostart").c_str(), 0500), 0);
     auto result = service.registerItem();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().localizedDescription, "Permission denied");
+    EXPECT_EQ(result.error().message(), "Permission denied");
 
     ASSERT_EQ(::chmod(dir.file("autostart").c_str(), 0000), 0);
     EXPECT_EQ(service.status(), LoginItemStatus::unavailable);

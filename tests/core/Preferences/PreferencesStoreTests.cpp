@@ -90,15 +90,16 @@ TEST(UserDefaultsPreferencesStore, ReportsWhatTheDefaultsLayerCouldNotWrite) {
     UserDefaultsPreferencesStore store(domain);
     auto result = store.save(AppPreferences{});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().typeName(), "DefaultsWriteError");
-    EXPECT_EQ(result.error().localizedDescription(), failure.description());
+    EXPECT_EQ(result.error().cause, (std::variant<EncodingError, DefaultsWriteError>(failure)));
+    EXPECT_EQ(result.error().message(), failure.message());
 
     domain->setWriteFailure(std::nullopt);
     AppPreferences p;
     p.destinationFolder = StoredFileReference(std::string("/bad\xff"));
     auto encoding = store.save(p);
     ASSERT_FALSE(encoding);
-    EXPECT_EQ(encoding.error().typeName(), "EncodingError");
+    ASSERT_TRUE(std::holds_alternative<EncodingError>(encoding.error().cause));
+    EXPECT_EQ(encoding.error().message(), std::get<EncodingError>(encoding.error().cause).description);
     EXPECT_EQ(domain->writeCount(), 0);
 }
 
@@ -157,8 +158,9 @@ TEST(PreferencesModel, FailedSaveIsShownAndLoggedThenClearedByTheNextSuccess) {
 
     model.update([](AppPreferences& p) { p.watchingEnabled = true; });
     EXPECT_TRUE(model.preferences().watchingEnabled) << "kept, not rolled back";
-    EXPECT_EQ(model.lastSaveError(), std::optional<std::string>(failure.description()));
-    EXPECT_EQ(log.messages("preferences"), std::vector<std::string>{"Saving preferences failed: DefaultsWriteError"});
+    EXPECT_EQ(model.lastSaveError(), std::optional<std::string>(failure.message()));
+    EXPECT_EQ(log.messages("preferences"),
+              std::vector<std::string>{"Saving preferences failed: " + failure.message()});
     model.update([](AppPreferences& p) { p.copyOriginalToClipboard = true; });
     EXPECT_EQ(errors.count(), 1) << "the same text again is no change";
 

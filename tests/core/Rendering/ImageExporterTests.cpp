@@ -1,6 +1,6 @@
-#include "Rendering/ImageExporter.h"
+#include "ImageProcessing/ImageExporter.h"
 
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 #include "ImageProcessing/VipsQImage.h"
 #include "ImageProcessing/VipsRuntime.h"
 

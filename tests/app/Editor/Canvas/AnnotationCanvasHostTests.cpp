@@ -1,10 +1,10 @@
 #include "CanvasHarness.h"
+#include "Composition/CoreServices.h"
 
 #include "Editor/Canvas/ZoomMath.h"
 
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
-#include "Platform/LinuxBookmarkProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST(AnnotationCanvasHost, DrawsOnARealModelAndTheDraftHoldsIt) {
                                std::nullopt, std::nullopt, CaptureSource::nativeWatcher, std::nullopt);
     ASSERT_TRUE(runUntilDone(history->upsert(record)));
     auto model = std::make_unique<EditorModel>(
-        history, drafts, preferences, EditorServices::real(sleeper, std::make_shared<LinuxBookmarkProvider>()));
+        history, drafts, preferences, EditorServices::real(sleeper, CoreServices().bookmarks()));
     runUntilDone(model->reloadTabs());
     model->select(record.id());
     ASSERT_TRUE(runUntil([&] { return model->currentSession() != nullptr; }));

@@ -13,8 +13,8 @@
 // - a name made here fits the file system's 255 bytes: a stem that is too long
 //   loses characters at its end, never part of a UTF-8 character.
 
+#include "Files/TemporaryFile.h"
 #include "Foundation/Expected.h"
-#include "ImageProcessing/TemporaryFile.h"
 
 #include <cstddef>
 #include <stop_token>

@@ -1,4 +1,4 @@
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 
 #include "Foundation/Paths.h"
 #include "Foundation/Uuid.h"

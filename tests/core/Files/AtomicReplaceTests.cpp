@@ -1,6 +1,6 @@
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
 
@@ -100,7 +100,7 @@ TEST(AtomicReplace, FailuresLeaveTheOldFileAndNoTemporaryFile) {
         auto result = atomicReplace(path, "new", {}, calls);
         ASSERT_FALSE(result) << c.what;
         EXPECT_EQ(result.error(), (FileWriteError{c.step, c.error})) << c.what;
-        EXPECT_FALSE(result.error().description().empty());
+        EXPECT_FALSE(result.error().message().empty());
         EXPECT_EQ(readFile(path), "old") << c.what;
         EXPECT_EQ(dir.names(), (std::set<std::string>{"drafts.json"})) << c.what;
     }

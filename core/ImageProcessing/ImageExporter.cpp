@@ -1,12 +1,12 @@
-#include "Rendering/ImageExporter.h"
+#include "ImageProcessing/ImageExporter.h"
 
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
+#include "Files/AtomicReplace.h"
 #include "ImageProcessing/ConversionOptions.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/VipsEncoding.h"
 #include "ImageProcessing/VipsQImage.h"
 #include "ImageProcessing/WebPEncoder.h"
-#include "Persistence/AtomicReplace.h"
 
 namespace tavrelo {
 

@@ -1,13 +1,14 @@
-#include "Platform/DefaultsDomain.h"
+#include "Preferences/DefaultsDomain.h"
 
 #include <cstring>
 
 namespace tavrelo {
 
-std::string DefaultsWriteError::description() const {
+std::string DefaultsWriteError::message() const {
     std::string text;
     switch (cause) {
     case Cause::notEncodable: text = "The value cannot be stored"; break;
+    case Cause::folderNotCreated:
     case Cause::notWritable: text = "The settings file cannot be written"; break;
     case Cause::unreadableFileKept:
         text = "The unreadable settings file cannot be moved aside, so it was not overwritten";

@@ -1,4 +1,4 @@
-#include "ImageProcessing/AtomicFileWriter.h"
+#include "Files/AtomicFileWriter.h"
 
 #include "Foundation/Uuid.h"
 #include "support/Privileges.h"

@@ -23,7 +23,7 @@ struct FileWriteError {
     int errorNumber = 0;
 
     /// The system's text for the error, prefixed by the step, e.g. "write: No space left on device".
-    std::string description() const;
+    std::string message() const;
     friend bool operator==(const FileWriteError&, const FileWriteError&) = default;
 };
 

@@ -1,4 +1,4 @@
-#include "CaptureMonitor/ScreenshotSettingsBackup.h"
+#include "Preferences/ScreenshotSettingsBackup.h"
 
 namespace tavrelo {
 

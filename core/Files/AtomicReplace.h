@@ -3,8 +3,8 @@
 // the old contents or the new ones, never a part: the history, the drafts, the
 // defaults domains and exports that overwrite on purpose.
 
+#include "Files/TemporaryFile.h"
 #include "Foundation/Expected.h"
-#include "ImageProcessing/TemporaryFile.h"
 
 #include <string>
 #include <string_view>

@@ -1,15 +1,16 @@
 #pragma once
 // The user-defaults layer: one named domain of typed values (see
 // DefaultsValue) that the preferences store and the system screenshot settings
-// sit on. JsonFileDefaultsDomain keeps a domain in a file; MemoryDefaultsDomain
-// is the stand-in for tests.
+// sit on. Platform keeps a domain in a JSON file, or in memory as the
+// stand-in for tests.
 //
 // Unlike the platform facility this replaces, a write here can fail (a full
 // disk, a read-only home folder): every write returns its error and the domain
 // remembers the last one, so callers can tell the user the setting was not kept.
 
+#include "Files/FileFailureCause.h"
 #include "Foundation/Expected.h"
-#include "Platform/DefaultsValue.h"
+#include "Preferences/DefaultsValue.h"
 
 #include <optional>
 #include <string>
@@ -20,18 +21,14 @@
 namespace tavrelo {
 
 struct DefaultsWriteError {
-    enum class Cause {
-        notEncodable,       ///< a text is not UTF-8 or a number is not finite
-        notWritable,        ///< the folder or the file could not be written
-        unreadableFileKept, ///< the file on disk does not decode and could not be moved aside
-        notReadable,        ///< the file on disk could not be read (permission, I/O), so it is not replaced
-    };
+    /// A domain reports a folder it cannot make as notWritable.
+    using Cause = FileFailureCause;
     Cause cause = Cause::notWritable;
     int errorNumber = 0; ///< errno where the system gave one
     std::string detail;  ///< what failed, without any value or file contents
 
     /// One line for the user and the log.
-    std::string description() const;
+    std::string message() const;
     friend bool operator==(const DefaultsWriteError&, const DefaultsWriteError&) = default;
 };
 

@@ -1,4 +1,4 @@
-#include "Platform/UserFolders.h"
+#include "CaptureMonitor/UserFolders.h"
 
 #include "Foundation/Paths.h"
 

@@ -1,7 +1,7 @@
-#include "ImageProcessing/TemporaryFile.h"
+#include "Files/TemporaryFile.h"
 
+#include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
-#include "ImageProcessing/AtomicFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 namespace tavrelo {
 
-std::string FileWriteError::description() const {
+std::string FileWriteError::message() const {
     const char* stepName = "create";
     switch (step) {
     case Step::create: stepName = "create"; break;

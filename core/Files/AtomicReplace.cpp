@@ -1,4 +1,4 @@
-#include "Persistence/AtomicReplace.h"
+#include "Files/AtomicReplace.h"
 
 #include "Foundation/Paths.h"
 

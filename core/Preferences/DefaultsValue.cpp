@@ -1,4 +1,4 @@
-#include "Platform/DefaultsValue.h"
+#include "Preferences/DefaultsValue.h"
 
 namespace tavrelo {
 

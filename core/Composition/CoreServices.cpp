@@ -1,0 +1,61 @@
+#include "Composition/CoreServices.h"
+
+#include "Logging/Log.h"
+#include "Platform/InotifyFolderWatcher.h"
+#include "Platform/JsonFileDefaultsDomain.h"
+#include "Platform/LinuxBookmarkProvider.h"
+#include "Platform/XdgAutostartLoginItemService.h"
+
+namespace tavrelo {
+
+CoreServices::CoreServices() : bookmarks_(std::make_shared<LinuxBookmarkProvider>()) {}
+
+std::shared_ptr<DefaultsDomain> CoreServices::defaultsDomain(std::string_view name) const {
+    const auto path = JsonFileDefaultsDomain::filePathFor(name);
+    if (!path) return nullptr;
+    return std::make_shared<JsonFileDefaultsDomain>(*path);
+}
+
+std::shared_ptr<PreferencesStoring> CoreServices::preferencesStore() const {
+    auto defaults = defaultsDomain(Log::subsystem);
+    if (!defaults) return nullptr;
+    return std::make_shared<UserDefaultsPreferencesStore>(std::move(defaults));
+}
+
+std::optional<SystemScreenshotPreferences> CoreServices::screenshotPreferences() const {
+    auto defaults = defaultsDomain(SystemScreenshotPreferences::domain);
+    if (!defaults) return std::nullopt;
+    return SystemScreenshotPreferences(std::move(defaults));
+}
+
+std::shared_ptr<ScreenshotToolApplier> CoreServices::screenshotToolApplier() const {
+    return std::make_shared<NoOpScreenshotToolApplier>();
+}
+
+std::shared_ptr<LoginItemService> CoreServices::loginItems() const {
+    return XdgAutostartLoginItemService::forCurrentUser();
+}
+
+std::shared_ptr<JSONHistoryRepository> CoreServices::makeHistory(std::string file) const {
+    return makeActor<JSONHistoryRepository>(std::move(file));
+}
+
+std::shared_ptr<DraftStore> CoreServices::makeDrafts(std::string directory) const {
+    return makeActor<DraftStore>(std::move(directory));
+}
+
+std::shared_ptr<CaptureIntakeService> CoreServices::makeIntake(CaptureIntakeService::IsKnown isKnown,
+                                                               CaptureIntakeService::Environment environment) const {
+    return makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(watcherLatency),
+                                           CaptureIntakeService::Configuration{stabilityInterval, maximumWait},
+                                           std::move(isKnown), std::move(environment));
+}
+
+std::shared_ptr<CapturePipeline> CoreServices::makePipeline(std::shared_ptr<CaptureIntake> intake,
+                                                            std::shared_ptr<HistoryRepository> history,
+                                                            CapturePipeline::SettingsProvider settings,
+                                                            FileRoutingService router) const {
+    return makeActor<CapturePipeline>(std::move(intake), router, std::move(history), std::move(settings), bookmarks_);
+}
+
+} // namespace tavrelo
