@@ -7,7 +7,9 @@
 
 #include <QRect>
 #include <QRectF>
+#include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,27 @@ struct RecognizedText {
     bool isEmpty() const { return lines.empty(); }
 
     friend bool operator==(const RecognizedText&, const RecognizedText&) = default;
+};
+
+/// One recognised line with where each of its characters lies, for selecting
+/// text on the image.
+struct TextLayoutLine {
+    QString text;  ///< spaces and tabs trimmed from both ends; never empty
+    QRectF bounds; ///< pixels of the recognised image, origin top-left, y downwards
+    /// The box of the character covering each UTF-16 offset of `text` (one entry
+    /// per offset; a character of two units has its box at both), none between
+    /// words. Empty when the characters could not be lined up with the text: the
+    /// line is then known only as a whole.
+    std::vector<std::optional<QRectF>> characterBoxes;
+
+    /// Exact field equality (QRectF's own comparison is approximate).
+    friend bool operator==(const TextLayoutLine& a, const TextLayoutLine& b);
+};
+
+struct TextLayout {
+    std::vector<TextLayoutLine> lines; ///< in the order the recogniser reported them
+
+    friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };
 
 class TextRecognitionError {

@@ -1,5 +1,6 @@
 #include "Recognition/TesseractEngine.h"
 
+#include "Foundation/Text.h"
 #include "Logging/Log.h"
 #include "Recognition/RecognitionLanguages.h"
 
@@ -243,10 +244,9 @@ TesseractEngine::recognize(const QImage& image, const QRect& area, std::stop_tok
     return lines;
 }
 
-std::optional<QRect> characterBox(const OcrLine& line, qsizetype lower, qsizetype upper) {
-    // Line the characters up with the line's text: each character's text must
-    // come next, after any spaces between words.
-    QRect box;
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> symbolOffsets(const OcrLine& line) {
+    std::vector<std::pair<qsizetype, qsizetype>> offsets;
+    offsets.reserve(line.symbols.size());
     qsizetype at = 0;
     for (const OcrSymbol& symbol : line.symbols) {
         if (symbol.text.isEmpty()) return std::nullopt;
@@ -254,12 +254,41 @@ std::optional<QRect> characterBox(const OcrLine& line, qsizetype lower, qsizetyp
                !QStringView(line.text).sliced(at).startsWith(symbol.text))
             ++at;
         if (!QStringView(line.text).sliced(at).startsWith(symbol.text)) return std::nullopt;
-        const qsizetype end = at + symbol.text.size();
-        if (at < upper && lower < end) box = box.united(symbol.box);
-        at = end;
+        offsets.emplace_back(at, at + symbol.text.size());
+        at += symbol.text.size();
+    }
+    return offsets;
+}
+
+std::optional<QRect> characterBox(const OcrLine& line, qsizetype lower, qsizetype upper) {
+    const auto offsets = symbolOffsets(line);
+    if (!offsets) return std::nullopt;
+    QRect box;
+    for (std::size_t i = 0; i < offsets->size(); ++i) {
+        const auto [start, end] = (*offsets)[i];
+        if (start < upper && lower < end) box = box.united(line.symbols[i].box);
     }
     if (box.isNull()) return std::nullopt;
     return box;
+}
+
+std::optional<TextLayoutLine> layoutLine(const OcrLine& line) {
+    const QString trimmed = trimmedSpacesAndTabs(line.text);
+    if (trimmed.isEmpty()) return std::nullopt;
+    TextLayoutLine out{trimmed, QRectF(line.box), {}};
+    const auto offsets = symbolOffsets(line);
+    if (!offsets) return out;
+    // The trim takes only blanks from the front, so the text begins after them.
+    qsizetype leading = 0;
+    while (line.text[leading] == u' ' || line.text[leading] == u'\t') ++leading;
+    out.characterBoxes.resize(static_cast<std::size_t>(trimmed.size()));
+    for (std::size_t i = 0; i < offsets->size(); ++i) {
+        for (qsizetype at = (*offsets)[i].first - leading; at < (*offsets)[i].second - leading; ++at) {
+            if (at >= 0 && at < trimmed.size())
+                out.characterBoxes[static_cast<std::size_t>(at)] = QRectF(line.symbols[i].box);
+        }
+    }
+    return out;
 }
 
 } // namespace tavrelo::detail

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrelo::detail {
@@ -81,9 +82,22 @@ private:
     std::unique_ptr<Api> api_;
 };
 
+/// Where each character of the line lies in its text: the UTF-16 offsets
+/// [first, second) of each of `line.symbols`, in the same order; none when the
+/// characters cannot be lined up with the text (each must come next, after any
+/// spaces between words).
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> symbolOffsets(const OcrLine& line);
+
 /// The box of the characters at UTF-16 offsets [lower, upper) of the line's text,
 /// the union of the boxes of the characters it touches; none when the characters
 /// cannot be lined up with the text or the range touches none.
 std::optional<QRect> characterBox(const OcrLine& line, qsizetype lower, qsizetype upper);
+
+/// The line as selectable text: its text trimmed of spaces and tabs as
+/// `TextRecognizer::recognize` trims it, with the box of the character at each
+/// UTF-16 offset of the trimmed text (offsets counted after the trim); no
+/// character boxes when the characters cannot be lined up. None for a line of
+/// blanks.
+std::optional<TextLayoutLine> layoutLine(const OcrLine& line);
 
 } // namespace tavrelo::detail

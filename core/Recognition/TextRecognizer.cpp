@@ -44,6 +44,17 @@ Expected<TesseractEngine*, TextRecognitionError> engineFor(const std::vector<std
     return TesseractEngine::forThisThread(data, correction);
 }
 
+/// The lines of `area` read with correction on, as the engine reports them.
+Expected<std::vector<detail::OcrLine>, TextRecognitionError> readLines(const QImage& image, const QRect& area,
+                                                                       const std::vector<std::string>& languages,
+                                                                       std::stop_token stop,
+                                                                       const detail::OcrOptions& options = {}) {
+    if (stop.stop_requested()) return unexpected(TextRecognitionError::cancelled());
+    auto engine = engineFor(languages, LanguageCorrection::on);
+    if (!engine) return unexpected(std::move(engine).error());
+    return (*engine)->recognize(image, area, stop, options);
+}
+
 } // namespace
 
 Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image, const std::optional<QRectF>& region,
@@ -51,12 +62,8 @@ Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image, co
                                                          std::stop_token stop) {
     const std::optional<QRect> area = readableArea(image, region);
     if (!area) return unexpected(TextRecognitionError::emptyRegion());
-    if (stop.stop_requested()) return unexpected(TextRecognitionError::cancelled());
-    auto engine = engineFor(languages, LanguageCorrection::on);
-    if (!engine) return unexpected(std::move(engine).error());
-    auto lines = (*engine)->recognize(image, *area, stop);
+    auto lines = readLines(image, *area, languages, stop);
     if (!lines) return unexpected(std::move(lines).error());
-
     RecognizedText text;
     for (const detail::OcrLine& line : *lines) {
         const QString trimmed = trimmedSpacesAndTabs(line.text);
@@ -64,6 +71,21 @@ Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image, co
         text.lines.push_back({Text::fromQString(trimmed), QRectF(line.box), line.confidence});
     }
     return text;
+}
+
+Expected<TextLayout, TextRecognitionError> readLayout(const QImage& image, const std::vector<std::string>& languages,
+                                                      std::stop_token stop) {
+    const std::optional<QRect> area = readableArea(image, std::nullopt);
+    if (!area) return TextLayout{};
+    detail::OcrOptions options;
+    options.withSymbols = true;
+    auto lines = readLines(image, *area, languages, stop, options);
+    if (!lines) return unexpected(std::move(lines).error());
+    TextLayout layout;
+    for (const detail::OcrLine& line : *lines) {
+        if (auto kept = detail::layoutLine(line)) layout.lines.push_back(std::move(*kept));
+    }
+    return layout;
 }
 
 Expected<std::vector<SensitiveRegion>, TextRecognitionError>

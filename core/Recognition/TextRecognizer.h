@@ -31,6 +31,13 @@ Expected<RecognizedText, TextRecognitionError> recognize(const QImage& image, co
                                                          const std::vector<std::string>& languages,
                                                          std::stop_token stop = {});
 
+/// The lines of `image` with the box of each character, read as `recognize`
+/// reads them (language correction on, the given languages). Boxes are in
+/// pixels of the image. An image without a usable area (under 2 x 2 pixels)
+/// has no lines.
+Expected<TextLayout, TextRecognitionError> readLayout(const QImage& image, const std::vector<std::string>& languages,
+                                                      std::stop_token stop = {});
+
 /// The sensitive data in an image that was rendered from a source image whose
 /// visible area begins at `cropOrigin`: every line is read as written (no
 /// language correction), each match found by the sensitive-data detector is

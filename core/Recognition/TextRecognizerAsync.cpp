@@ -34,6 +34,18 @@ Expected<QImage, TextRecognitionError> flattened(const Flattener& flatten, const
     return *rendered;
 }
 
+/// Runs `work` on the recognition pool; ends with `cancelled` once `stop` is
+/// requested, before or after the work. The callers are plain functions that
+/// build the work from their parameters: a coroutine must not move its own
+/// parameters into a lambda.
+template <class T, class Work>
+QCoro::Task<Expected<T, TextRecognitionError>> onRecognitionPool(Work work, std::stop_token stop) {
+    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
+    auto result = co_await runInThreadPool(std::move(work), &recognitionPool());
+    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
+    co_return result;
+}
+
 } // namespace
 
 QThreadPool& recognitionPool() {
@@ -65,8 +77,7 @@ QThreadPool& recognitionPool() {
                     arrivals->changed.notify_all();
                     // Bounded, so that a thread that could not be started
                     // never keeps the program from ending.
-                    arrivals->changed.wait_for(hold, std::chrono::seconds(2),
-                                               [&] { return arrivals->count >= count; });
+                    arrivals->changed.wait_for(hold, std::chrono::seconds(2), [&] { return arrivals->count >= count; });
                 });
             threads.waitForDone();
         });
@@ -88,7 +99,6 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(F
                                                                                AnnotationDocument document,
                                                                                std::optional<QRectF> region,
                                                                                std::stop_token stop) {
-    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
     auto work = [flatten = std::move(flatten), image = std::move(image), document = std::move(document), region,
                  stop]() -> Expected<RecognizedText, TextRecognitionError> {
         auto rendered = flattened(flatten, image, document);
@@ -97,15 +107,23 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(F
         if (region) shifted = region->normalized().translated(-cropOrigin(document, image.size()));
         return recognize(*rendered, shifted, userLanguages(), stop);
     };
-    auto result = co_await runInThreadPool(std::move(work), &recognitionPool());
-    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
-    co_return result;
+    return onRecognitionPool<RecognizedText>(std::move(work), stop);
+}
+
+QCoro::Task<Expected<TextLayout, TextRecognitionError>>
+readLayoutFlattened(Flattener flatten, QImage image, AnnotationDocument document, std::stop_token stop) {
+    auto work = [flatten = std::move(flatten), image = std::move(image), document = std::move(document),
+                 stop]() -> Expected<TextLayout, TextRecognitionError> {
+        auto rendered = flattened(flatten, image, document);
+        if (!rendered) return unexpected(std::move(rendered).error());
+        return readLayout(*rendered, userLanguages(), stop);
+    };
+    return onRecognitionPool<TextLayout>(std::move(work), stop);
 }
 
 QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
 findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, std::vector<std::string> languages,
                   std::stop_token stop) {
-    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
     auto work = [flatten = std::move(flatten), image = std::move(image), document = std::move(document),
                  languages = std::move(languages),
                  stop]() -> Expected<std::vector<SensitiveRegion>, TextRecognitionError> {
@@ -113,9 +131,7 @@ findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, 
         if (!rendered) return unexpected(std::move(rendered).error());
         return findSensitiveDataInRendered(*rendered, cropOrigin(document, image.size()), languages, stop);
     };
-    auto result = co_await runInThreadPool(std::move(work), &recognitionPool());
-    if (stop.stop_requested()) co_return unexpected(TextRecognitionError::cancelled());
-    co_return result;
+    return onRecognitionPool<std::vector<SensitiveRegion>>(std::move(work), stop);
 }
 
 Flattener annotationRendererFlattener() {
@@ -130,6 +146,11 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
 recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region, std::stop_token stop) {
     co_return co_await recognizeFlattened(annotationRendererFlattener(), std::move(image), std::move(document), region,
                                           stop);
+}
+
+QCoro::Task<Expected<TextLayout, TextRecognitionError>> readLayoutFlattened(QImage image, AnnotationDocument document,
+                                                                            std::stop_token stop) {
+    co_return co_await readLayoutFlattened(annotationRendererFlattener(), std::move(image), std::move(document), stop);
 }
 
 QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's recognition commands, run off the calling thread on the
-// recognition pool: recognise the text of a screenshot as annotated, find the
-// sensitive data to cover, and load the recogniser ahead of the first request.
+// recognition pool: recognise the text of a screenshot as annotated, read it
+// with each character's box, find the sensitive data to cover, and load the
+// recogniser ahead of the first request.
 //
 // Each awaits its work without blocking the caller, resumes it on its own
 // thread, and ends with `cancelled` once `stop` is requested, also when the
@@ -50,6 +51,11 @@ QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(F
                                                                                std::optional<QRectF> region,
                                                                                std::stop_token stop = {});
 
+/// The lines of `image` as `document` shows it, with the box of each character,
+/// in the user's languages; boxes in pixels of the rendered (cropped) image.
+QCoro::Task<Expected<TextLayout, TextRecognitionError>>
+readLayoutFlattened(Flattener flatten, QImage image, AnnotationDocument document, std::stop_token stop = {});
+
 /// The areas of `image` (source pixels) that show sensitive data once `document`
 /// is drawn on it.
 QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
@@ -59,6 +65,8 @@ findSensitiveData(Flattener flatten, QImage image, AnnotationDocument document, 
 /// The same, flattened by the annotation renderer.
 QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
 recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region, std::stop_token stop = {});
+QCoro::Task<Expected<TextLayout, TextRecognitionError>> readLayoutFlattened(QImage image, AnnotationDocument document,
+                                                                            std::stop_token stop = {});
 QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
 findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                   std::stop_token stop = {});

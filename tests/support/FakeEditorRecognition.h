@@ -4,11 +4,8 @@
 // given, even to a call whose stop was requested meanwhile, so the caller's
 // own check of its stop is what drops it.
 
-#include "Async/Sleeper.h"
 #include "Editor/EditorServices.h"
-
-#include <deque>
-#include <memory>
+#include "support/HeldAnswers.h"
 
 namespace tavrelo::test {
 
@@ -34,51 +31,30 @@ public:
     std::vector<RegionsCall> regionsCalls;
 
     /// Answers the oldest text call still waiting.
-    void answerText(TextResult result) { answer(textWaiting_, std::move(result)); }
-    void answerRegions(RegionsResult result) { answer(regionsWaiting_, std::move(result)); }
-    std::size_t textWaiting() const { return textWaiting_.size(); }
-    std::size_t regionsWaiting() const { return regionsWaiting_.size(); }
+    void answerText(TextResult result) { text_.answer(std::move(result)); }
+    void answerRegions(RegionsResult result) { regions_.answer(std::move(result)); }
+    std::size_t textWaiting() const { return text_.waiting(); }
+    std::size_t regionsWaiting() const { return regions_.waiting(); }
     /// Ends every waiting call as cancelled.
     void cancelAll() {
-        while (!textWaiting_.empty()) answerText(unexpected(TextRecognitionError::cancelled()));
-        while (!regionsWaiting_.empty()) answerRegions(unexpected(TextRecognitionError::cancelled()));
+        while (textWaiting() > 0) answerText(unexpected(TextRecognitionError::cancelled()));
+        while (regionsWaiting() > 0) answerRegions(unexpected(TextRecognitionError::cancelled()));
     }
 
     QCoro::Task<TextResult> recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region,
                                                std::stop_token stop) override {
         textCalls.push_back({image, document, region, stop});
-        co_return co_await wait(textWaiting_);
+        co_return co_await text_.wait();
     }
     QCoro::Task<RegionsResult> findSensitiveData(QImage image, AnnotationDocument document,
                                                  std::vector<std::string> languages, std::stop_token stop) override {
         regionsCalls.push_back({image, document, languages, stop});
-        co_return co_await wait(regionsWaiting_);
+        co_return co_await regions_.wait();
     }
 
 private:
-    template <class R> struct Pending {
-        Wakeup gate;
-        std::optional<R> result;
-    };
-
-    template <class R> static QCoro::Task<R> wait(std::deque<std::shared_ptr<Pending<R>>>& queue) {
-        auto pending = std::make_shared<Pending<R>>();
-        queue.push_back(pending);
-        const bool rang = co_await pending->gate.wait(std::stop_token());
-        (void)rang;
-        co_return std::move(*pending->result);
-    }
-
-    template <class R> static void answer(std::deque<std::shared_ptr<Pending<R>>>& queue, R result) {
-        if (queue.empty()) return;
-        auto pending = queue.front();
-        queue.pop_front();
-        pending->result = std::move(result);
-        pending->gate.ring(true);
-    }
-
-    std::deque<std::shared_ptr<Pending<TextResult>>> textWaiting_;
-    std::deque<std::shared_ptr<Pending<RegionsResult>>> regionsWaiting_;
+    HeldAnswers<TextResult> text_;
+    HeldAnswers<RegionsResult> regions_;
 };
 
 } // namespace tavrelo::test

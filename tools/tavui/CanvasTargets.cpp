@@ -1,6 +1,8 @@
 // The annotation canvas in its states: every kind of annotation at fit and at
 // 400 %, a selected counter, a recognition drag, a small image at 100 %, a
-// 5K screenshot with fine lines at fit, and no image. The host is the
+// 5K screenshot with fine lines at fit, no image, and text selected with the
+// recognise-text tool (read by the real recogniser) across the end of one
+// line and the start of the next, at fit and at 200 %, also on a crop. The host is the
 // editor's content area at its default size, over a real editor model fed
 // with generated images (or --fixture DIR holding image.png and
 // document.json).
@@ -9,9 +11,14 @@
 
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"
+#include "Editor/Canvas/LiveTextAnalyzer.h"
+#include "Editor/Canvas/LiveTextOverlay.h"
+
+#include "Async/Sleeper.h"
 
 #include "app/Editor/EditorModelHarness.h"
 #include "support/AnnotationBuilders.h"
+#include "support/AsyncTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,5 +209,76 @@ const tavui::Register fineLines("canvas.fine-lines-fit",
                                 }));
 
 const tavui::Register empty("canvas.empty", canvasTarget(QStringLiteral("no image"), [] { return Scene{}; }));
+
+/// A dialog-like capture with lines of text to select.
+QImage textCapture() {
+    QImage image(1400, 900, QImage::Format_RGBX8888);
+    image.fill(QColor(246, 246, 248));
+    QPainter p(&image);
+    p.fillRect(QRectF(0, 0, 1400, 56), QColor(222, 224, 230));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 36));
+    const char* const lines[] = {"Build failed: 3 errors in module core",
+                                 "error: cannot open file config/settings.json",
+                                 "Contact jane.doe@example.com for access", "Run make test again after fixing the path",
+                                 "Last run: 14 March 2024 at 10:42"};
+    int y = 200;
+    for (const char* line : lines) {
+        p.drawText(QPoint(180, y), QString::fromUtf8(line));
+        y += 90;
+    }
+    return image;
+}
+
+/// Reads the capture with the real recogniser, then selects from the middle of
+/// the second line to the middle of the third, and zooms to `m` (none: fit).
+std::function<void(AnnotationCanvas&)> selectAcrossLines(std::optional<double> m) {
+    return [m](AnnotationCanvas& canvas) {
+        static TimerSleeper sleeper;
+        LiveTextOverlay* layer =
+            canvas.enableLiveText(std::make_shared<CoreLiveTextAnalyzer>(), sleeper, LiveTextLayer::isSupported());
+        if (!layer || !runUntil([&] { return layer->hasCurrentAnalysis(); })) return;
+        const auto& lines = layer->layout().lines();
+        if (lines.size() < 3) return;
+        const auto middle = [](const LiveTextLayout::Line& line) {
+            const QRectF box = line.glyphs[line.glyphs.size() / 2].box;
+            return Point{box.left() + 1, box.center().y()};
+        };
+        const Point from = middle(lines[1]), to = middle(lines[2]);
+        if (!layer->pointerPress(from, 1)) return;
+        layer->pointerMove(to);
+        layer->pointerRelease();
+        if (m) {
+            canvas.view().setMagnification(*m);
+            canvas.view().centreOn({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        }
+        canvas.view().viewport()->update();
+    };
+}
+
+Scene liveTextScene(std::optional<Rect> crop, std::optional<double> m) {
+    Scene s;
+    s.image = textCapture();
+    s.crop = crop;
+    s.tool = EditorTool::recognizeText;
+    s.prepare = selectAcrossLines(m);
+    return s;
+}
+
+const tavui::Register liveText("canvas.live-text",
+                               canvasTarget(QStringLiteral("recognised text selected across two lines, at fit"),
+                                            [] { return liveTextScene(std::nullopt, std::nullopt); }));
+const tavui::Register liveText200("canvas.live-text.zoom200", canvasTarget(QStringLiteral("the same at 200 %"), [] {
+                                      return liveTextScene(std::nullopt, 2.0);
+                                  }));
+const tavui::Register liveTextCropped("canvas.live-text-cropped",
+                                      canvasTarget(QStringLiteral("text selected on a cropped capture, at fit"), [] {
+                                          return liveTextScene(Rect(120, 100, 1000, 560), std::nullopt);
+                                      }));
+const tavui::Register liveTextCropped200("canvas.live-text-cropped.zoom200",
+                                         canvasTarget(QStringLiteral("the same at 200 %"),
+                                                      [] { return liveTextScene(Rect(120, 100, 1000, 560), 2.0); }));
 
 } // namespace

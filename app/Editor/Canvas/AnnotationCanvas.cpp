@@ -1,7 +1,9 @@
 #include "Editor/Canvas/AnnotationCanvas.h"
 
 #include "Editor/Canvas/AnnotationCanvasView.h"
+#include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Editor/Canvas/LiveTextLayer.h"
+#include "Editor/Canvas/LiveTextOverlay.h"
 #include "Editor/Canvas/ZoomMath.h"
 
 #include <QVBoxLayout>
@@ -39,6 +41,20 @@ void AnnotationCanvas::setLayer(LiveTextLayer* layer) {
     view_->setLayer(layer);
 }
 
+LiveTextOverlay* AnnotationCanvas::enableLiveText(std::shared_ptr<LiveTextAnalyzer> analyzer, Sleeper& sleeper,
+                                                  bool supported) {
+    if (!supported) return nullptr;
+    auto* overlay = new LiveTextOverlay(*view_, std::move(analyzer), sleeper, this);
+    connect(overlay, &LiveTextOverlay::changed, view_, [view = view_, overlay] {
+        view->setAccessibleDescription(overlay->isShown() ? tr("Text in the image") : QString());
+        view->viewport()->update();
+    });
+    setLayer(overlay);
+    // The tool may be the recognise-text tool already.
+    overlay->schedule(true);
+    return overlay;
+}
+
 void AnnotationCanvas::refresh() {
     if (!model_) return;
     const QImage image = model_->currentImage();
@@ -51,8 +67,9 @@ void AnnotationCanvas::refresh() {
     const AnnotationSession* session = model_->currentSession();
     view_->setDocument(session ? std::optional(session->document()) : std::nullopt);
     view_->setSelectedAnnotationID(model_->selectedAnnotationID());
-    if (view_->tool() != model_->tool()) {
+    if (view_->tool() != model_->tool() || layerNeedsSchedule_) {
         view_->setTool(model_->tool());
+        layerNeedsSchedule_ = false;
         if (LiveTextLayer* layer = view_->layer()) layer->schedule(true);
     }
 
@@ -76,6 +93,7 @@ void AnnotationCanvas::reset() {
     fitPending_ = false;
     interaction_->abandonDrag();
     if (LiveTextLayer* layer = view_->layer()) layer->tearDown();
+    layerNeedsSchedule_ = true;
 }
 
 void AnnotationCanvas::applyZoom(EditorModel::ZoomKind kind) {

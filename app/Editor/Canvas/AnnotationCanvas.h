@@ -11,16 +11,28 @@
 #include "Editor/Canvas/CanvasInteraction.h"
 #include "Editor/EditorModel.h"
 
+// moc cannot parse the JSON library's headers, and needs nothing from them.
+#ifndef Q_MOC_RUN
+#include "Editor/Canvas/LiveTextLayer.h"
+#endif
+
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+namespace tavrelo {
+class Sleeper;
+} // namespace tavrelo
 
 namespace tavrelo::app {
 
 class AnnotationCanvasView;
+class LiveTextAnalyzer;
 class LiveTextLayer;
+class LiveTextOverlay;
 
 class AnnotationCanvas : public QWidget {
     Q_OBJECT
@@ -33,6 +45,13 @@ public:
     CanvasInteraction& interaction() const { return *interaction_; }
     /// Installs the live-text layer (owned by the caller; null removes it).
     void setLayer(LiveTextLayer* layer);
+    /// Makes and installs the canvas's own live-text layer over `analyzer`,
+    /// timed by `sleeper` (which must outlive the canvas), when text can be
+    /// recognised here; without support no layer is made and the recognise-text
+    /// tool drags out a region. Returns the layer, or null. While the layer is
+    /// shown, the canvas describes itself to assistive technology as text.
+    LiveTextOverlay* enableLiveText(std::shared_ptr<LiveTextAnalyzer> analyzer, Sleeper& sleeper,
+                                    bool supported = LiveTextLayer::isSupported());
     /// Whether a fit waits for the area to grow.
     bool fitPending() const { return fitPending_; }
 
@@ -55,6 +74,8 @@ private:
     std::optional<qint64> lastImage_;
     std::optional<Uuid> shownTab_;
     bool fitPending_ = false;
+    /// After a reset the next refresh shows the layer as a new canvas would.
+    bool layerNeedsSchedule_ = false;
 };
 
 } // namespace tavrelo::app

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include "Editor/Canvas/LiveTextHost.h"
 #include "Editor/EditorTool.h"
 #include "Editor/UuidMetaType.h"
 
@@ -37,7 +38,7 @@ namespace tavrelo::app {
 class CanvasInteraction;
 class LiveTextLayer;
 
-class AnnotationCanvasView : public QAbstractScrollArea {
+class AnnotationCanvasView : public QAbstractScrollArea, public LiveTextHost {
     Q_OBJECT
 
 public:
@@ -49,13 +50,13 @@ public:
 
     /// Always resizes and repaints; schedules the layer when the image is another object.
     void setImage(const QImage& image);
-    const QImage& image() const { return image_; }
+    const QImage& image() const override { return image_; }
     /// Always repaints; schedules the layer when the document differs.
     void setDocument(std::optional<AnnotationDocument> document);
-    const std::optional<AnnotationDocument>& document() const { return document_; }
+    const std::optional<AnnotationDocument>& document() const override { return document_; }
     void setSelectedAnnotationID(std::optional<Uuid> id);
     void setTool(EditorTool tool);
-    EditorTool tool() const { return tool_; }
+    EditorTool tool() const override { return tool_; }
 
     void setInteraction(CanvasInteraction* interaction);
     void setLayer(LiveTextLayer* layer);

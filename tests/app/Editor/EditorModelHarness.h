@@ -71,13 +71,19 @@ private:
     std::shared_ptr<Wakeup> gate_;
 };
 
-/// Images by path: a size decodes to a plain image of that size, a missing
-/// path gives nothing. Decodes wait while the gate is closed.
+/// Images by path: a size decodes to a plain image of that size, a given
+/// image to that image, a missing path gives nothing. Decodes wait while the
+/// gate is closed.
 class FakeImages {
 public:
     void add(const std::string& path, int width, int height) {
         std::lock_guard lock(mutex_);
         sizes_[path] = {width, height};
+    }
+    void add(const std::string& path, const QImage& image) {
+        std::lock_guard lock(mutex_);
+        sizes_[path] = {image.width(), image.height()};
+        pictures_[path] = image;
     }
     void remove(const std::string& path) {
         std::lock_guard lock(mutex_);
@@ -105,7 +111,9 @@ public:
                 std::unique_lock lock(mutex_);
                 opened_.wait(lock, [this] { return open_; });
                 std::optional<QImage> image;
-                if (auto it = sizes_.find(ref.path()); it != sizes_.end()) {
+                if (auto it = pictures_.find(ref.path()); it != pictures_.end()) {
+                    image = it->second;
+                } else if (auto it = sizes_.find(ref.path()); it != sizes_.end()) {
                     image.emplace(it->second.first, it->second.second, QImage::Format_RGBX8888);
                     image->fill(Qt::white);
                 }
@@ -128,6 +136,7 @@ private:
     std::condition_variable opened_;
     bool open_ = true;
     std::map<std::string, std::pair<int, int>> sizes_;
+    std::map<std::string, QImage> pictures_;
     std::atomic<int> started_{0};
     std::atomic<int> finished_{0};
     std::atomic<int> thumbnails_{0};
@@ -209,6 +218,15 @@ struct EditorHarness {
     CaptureRecord addCapture(double capturedAt, int width = 800, int height = 600) {
         const std::string path = dir.file("shot-" + std::to_string(capturedAt) + ".png");
         images.add(path, width, height);
+        return addRecord(capturedAt, path);
+    }
+    /// The same, showing the given image.
+    CaptureRecord addCapture(double capturedAt, const QImage& image) {
+        const std::string path = dir.file("shot-" + std::to_string(capturedAt) + ".png");
+        images.add(path, image);
+        return addRecord(capturedAt, path);
+    }
+    CaptureRecord addRecord(double capturedAt, const std::string& path) {
         CaptureRecord record = watcherRecord(capturedAt, path);
         history->records.push_back(record);
         std::stable_sort(

@@ -43,6 +43,14 @@ struct CanvasHarness {
     explicit CanvasHarness(std::vector<QSize> images = {QSize(400, 300)}, QSize host = QSize(600, 500)) {
         for (std::size_t i = 0; i < images.size(); ++i)
             editor.addCapture(1000.0 - double(i), images[i].width(), images[i].height());
+        show(host);
+    }
+    /// One tab showing `image`.
+    CanvasHarness(const QImage& image, QSize host) {
+        editor.addCapture(1000.0, image);
+        show(host);
+    }
+    void show(QSize host) {
         editor.reload();
         editor.selectLoaded(editor.tabIDs().front());
         editor.model->setHideWindow([this] { ++hides; });
