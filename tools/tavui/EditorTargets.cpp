@@ -7,6 +7,7 @@
 #include "EditorWorld.h"
 #include "Target.h"
 
+#include "Editor/Views/DragOutButton.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/EditorWindowController.h"

@@ -2,6 +2,7 @@
 
 #include "Editor/EditorModel.h"
 #include "Editor/EditorShortcuts.h"
+#include "Editor/Views/DragOutButton.h"
 #include "Editor/Views/TabStrip.h"
 #include "UI/Kit/IconButton.h"
 #include "UI/Kit/PillButton.h"
@@ -189,8 +190,10 @@ EditorTopBar::EditorTopBar(EditorModel& model, Appearance& appearance, AppAppear
     save_->setToolTip(help("Save Edited Image… (⌘S)", Command::save));
     connect(save_, &PillButton::clicked, this, [this] { model_.saveResult(QApplication::activeWindow()); });
     for (PillButton* pill : {capture_, copy_, save_}) pill->setFocusPolicy(Qt::TabFocus);
+    dragOut_ = new DragOutButton(model_, this);
     actions_->addWidget(capture_);
     actions_->addWidget(redact_);
+    actions_->addWidget(dragOut_);
     actions_->addWidget(copy_);
     actions_->addWidget(save_);
     row->addLayout(actions_);
@@ -226,12 +229,6 @@ void EditorTopBar::chooseAppearance(AppAppearance choice) {
     appearanceChoice_ = choice;
     appearanceButton_->setSymbol(appearanceSymbol(choice));
     appearance_.apply(choice);
-}
-
-void EditorTopBar::setDragOutButton(QWidget* button) {
-    if (dragOut_) actions_->removeWidget(dragOut_);
-    dragOut_ = button;
-    if (button) actions_->insertWidget(actions_->indexOf(copy_), button);
 }
 
 void EditorTopBar::refresh() {

@@ -19,6 +19,7 @@ class QMenu;
 
 namespace tavrelo::app {
 
+class DragOutButton;
 class EditorModel;
 class IconButton;
 class PillButton;
@@ -71,9 +72,7 @@ public:
     PillButton* saveButton() const { return save_; }
     AppAppearance appearanceChoice() const { return appearanceChoice_; }
 
-    /// Puts the drag-out button into its place between Redact and Copy.
-    void setDragOutButton(QWidget* button);
-    QWidget* dragOutButton() const { return dragOut_; }
+    DragOutButton* dragOutButton() const { return dragOut_; }
 
     static QString appearanceSymbol(AppAppearance choice);
 
@@ -109,7 +108,7 @@ private:
     PillButton* capture_ = nullptr;
     IconButton* redact_ = nullptr;
     Spinner* redactSpinner_ = nullptr;
-    QWidget* dragOut_ = nullptr;
+    DragOutButton* dragOut_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     PillButton* copy_ = nullptr;
     PillButton* save_ = nullptr;

@@ -5,6 +5,8 @@
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/TextEntryDialog.h"
+#include "Editor/Views/RecognizedTextSheet.h"
+#include "Editor/Views/SensitiveDataNotice.h"
 #include "Editor/Views/StyleBar.h"
 #include "Editor/Views/ToolRail.h"
 #include "Editor/Views/ZoomControl.h"
@@ -179,6 +181,7 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
     rail_ = new ToolRail(model_, content_);
     styleBar_ = new StyleBar(model_, content_);
     zoomPill_ = new ZoomControl(model_, content_);
+    setNotice(new SensitiveDataNotice(model_, content_));
 
     textEntry_ = new TextEntryDialog(this);
     connect(textEntry_, &QDialog::accepted, this, [this] {
@@ -222,6 +225,7 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
     connect(&model_, &EditorModel::textRequestChanged, this, &EditorView::refreshTextEntry);
     connect(&model_, &EditorModel::errorMessageChanged, this, &EditorView::refreshError);
     connect(&model_, &EditorModel::sensitiveDataNoticeChanged, this, &EditorView::refreshNotice);
+    connect(&model_, &EditorModel::recognizedTextChanged, this, &EditorView::refreshRecognizedText);
     connect(&updates_, &UpdateController::stateChanged, this, &EditorView::refreshBanner);
     refresh();
     refreshBanner();
@@ -373,6 +377,21 @@ void EditorView::refreshTextEntry() {
     if (textEntry_->isVisible() && textEntry_->request() && textEntry_->request()->id == request->id) return;
     textEntry_->present(*request);
     textEntry_->open();
+}
+
+RecognizedTextSheet* EditorView::recognizedTextSheet() const { return sheet_.data(); }
+
+void EditorView::refreshRecognizedText() {
+    const auto& shown = model_.recognizedText();
+    if (!shown) {
+        if (sheet_ && sheet_->isVisible()) sheet_->reject();
+        return;
+    }
+    // Once per presentation: a new result gets a sheet of its own.
+    if (sheet_ && sheet_->isVisible() && sheet_->result().id == shown->id) return;
+    if (sheet_) sheet_->deleteLater();
+    sheet_ = new RecognizedTextSheet(model_, this);
+    sheet_->open();
 }
 
 void EditorView::refreshError() {

@@ -11,6 +11,7 @@
 
 #include "UI/Appearance.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -31,6 +32,7 @@ class AnnotationCanvas;
 class EditorModel;
 class EditorTopBar;
 class EmptyState;
+class RecognizedTextSheet;
 class StyleBar;
 class TextEntryDialog;
 class ToolRail;
@@ -78,6 +80,8 @@ public:
     TextEntryDialog* textEntry() const { return textEntry_; }
     QMessageBox* discardBox() const { return discardBox_; }
     QMessageBox* errorBox() const { return errorBox_; }
+    /// The recognised-text sheet last opened (null before the first).
+    RecognizedTextSheet* recognizedTextSheet() const;
 
     EditorContentState contentState() const { return state_; }
     bool panelsShown() const { return panelsShown_; }
@@ -109,6 +113,7 @@ private:
     void refreshBanner();
     void refreshTextEntry();
     void refreshError();
+    void refreshRecognizedText();
     void refreshNotice();
     void confirmDiscard();
     /// The rail and the bottom bar's panels.
@@ -136,6 +141,7 @@ private:
     QMessageBox* discardBox_ = nullptr;
     QAbstractButton* discardButton_ = nullptr;
     QMessageBox* errorBox_ = nullptr;
+    QPointer<RecognizedTextSheet> sheet_;
     EditorContentState state_ = EditorContentState::empty;
     bool panelsShown_ = false;
     int arrangement_ = 1;

@@ -14,7 +14,9 @@ TEST(EditorShortcuts, EveryCommandReadsInTheLinuxWords) {
         {Command::undo, "Ctrl+Z"},          {Command::redo, "Ctrl+Shift+Z"},     {Command::save, "Ctrl+S"},
         {Command::copy, "Ctrl+C"},          {Command::copyText, "Ctrl+Shift+T"}, {Command::redact, "Ctrl+Shift+R"},
         {Command::zoomIn, "Ctrl++"},        {Command::zoomOut, "Ctrl+-"},        {Command::actualSize, "Ctrl+0"},
-        {Command::deleteSelection, "Backspace"},
+        {Command::deleteSelection, "Backspace"}, {Command::openEditor, "Ctrl+E"},    {Command::openImage, "Ctrl+O"},
+        {Command::convertImages, "Ctrl+Alt+C"},  {Command::settings, "Ctrl+,"},      {Command::quit, "Ctrl+Q"},
+        {Command::closeWindow, "Ctrl+W"},
     };
     ASSERT_EQ(std::size(cases), EditorShortcuts::table.size()) << "a command without a case";
     for (const auto& [command, text] : cases) {

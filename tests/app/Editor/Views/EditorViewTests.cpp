@@ -2,6 +2,7 @@
 
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Views/EditorTopBar.h"
+#include "Editor/Views/RecognizedTextSheet.h"
 #include "Editor/Views/StyleBar.h"
 #include "Editor/Views/TextEntryDialog.h"
 #include "Editor/Views/ToolRail.h"
@@ -252,6 +253,61 @@ TEST(EditorView, ErrorShowsTheMessageVerbatimAndOkClearsIt) {
     settle();
     EXPECT_EQ(f.model->errorMessage(), std::nullopt);
     EXPECT_FALSE(box->isVisible());
+}
+
+TEST(EditorView, TheRecognizedTextSheetOpensOncePerResultAndClosingClearsIt) {
+    ViewFixture f;
+    f.loadedCapture(100);
+    const auto recognize = [&](const char* text) {
+        f.model->recognizeText(std::nullopt);
+        test::runUntil([&] { return f.recognition.textWaiting() == 1; });
+        RecognizedText result;
+        result.lines.push_back({Text(text), QRectF(0, 0, 10, 10), 1});
+        f.recognition.answerText(result);
+        test::runUntil([&] { return f.model->recognizedText().has_value(); });
+        settle();
+    };
+    recognize("first");
+    RecognizedTextSheet* first = f.view->recognizedTextSheet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(first->result().text, QStringLiteral("first"));
+    first->reject();
+    settle();
+    EXPECT_EQ(f.model->recognizedText(), std::nullopt);
+
+    recognize("second");
+    RecognizedTextSheet* second = f.view->recognizedTextSheet();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->result().text, QStringLiteral("second"));
+    EXPECT_TRUE(second->isVisible());
+    // Cleared by the model: the sheet closes.
+    f.model->clearRecognizedText();
+    settle();
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST(EditorView, TheNoticeSlidesInAtTheTopCentreAndLeavesWithTheModelsNotice) {
+    ViewFixture f;
+    f.loadedCapture(100);
+    f.model->redactSensitiveData();
+    test::runUntil([&] { return f.recognition.regionsWaiting() == 1; });
+    f.recognition.answerRegions(std::vector<SensitiveRegion>{SensitiveRegion{SensitiveDataKind::email, QRect(10, 10, 80, 12)}});
+    test::runUntil([&] { return f.model->sensitiveDataNotice().has_value(); });
+    settle();
+    QWidget* notice = f.view->notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    test::runUntil([&] {
+        return notice->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins()).top() == 14;
+    }, std::chrono::milliseconds(2000));
+    const QRect panel = notice->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
+    EXPECT_EQ(panel.top(), 14);
+    EXPECT_LE(std::abs(panel.left() - (f.view->contentArea()->width() - 1 - panel.right())), 1) << "centred";
+    f.model->clearSensitiveDataNotice();
+    test::runUntil([&] { return !notice->isVisible(); }, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(EditorView, UpdateBannerShowsOnlyWhenAnUpdateIsReady) {
