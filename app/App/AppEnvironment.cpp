@@ -7,6 +7,7 @@
 #include "Capture/Preview/FloatingPreviewController.h"
 #include "Capture/SystemEvents.h"
 #include "Converter/ConverterModel.h"
+#include "Editor/Views/EditorWindowController.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/NativeImageEngine.h"
 #include "Logging/Log.h"
@@ -108,6 +109,8 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
     auto editorServices = EditorServices::real(sleeper_, bookmarks_);
     editorServices.temporaryFiles = temporaryFiles_;
     editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));
+    editorWindow_ = std::make_unique<EditorWindowController>(*editor_, *defaults_, *appearance_, updates_,
+                                                             [this] { openSettings(); });
     floatingPreview_ = std::make_unique<FloatingPreviewController>(
         openInEditor(this), FloatingPreviewServices{
                                 .copyToClipboard = copyFileToClipboard,
@@ -214,7 +217,7 @@ void AppEnvironment::reopen() {
 QCoro::Task<bool> AppEnvironment::setCaptureAction(CaptureAction action) { return captureActions_.set(action); }
 
 void AppEnvironment::showEditor(std::optional<Uuid> capture) {
-    if (showEditorWindow_) showEditorWindow_(capture);
+    editorWindow_->show(capture);
 }
 
 void AppEnvironment::openConverter() { windows_.open(QStringLiteral("converter")); }

@@ -56,6 +56,7 @@ class Appearance;
 class CaptureNotifier;
 class ConverterModel;
 class DesktopSettings;
+class EditorWindowController;
 class FloatingPreviewController;
 class TabReloadObserver;
 
@@ -99,7 +100,8 @@ public:
 
     /// Shows the editor window, selecting `capture` when one is given.
     void showEditor(std::optional<Uuid> capture = std::nullopt);
-    void setEditorWindowShow(std::function<void(std::optional<Uuid>)> show) { showEditorWindow_ = std::move(show); }
+    /// The editor window's controller (the window itself is made at the first show).
+    EditorWindowController& editorWindow() { return *editorWindow_; }
     void openConverter();
     void openSettings();
 
@@ -168,7 +170,8 @@ private:
     WindowRouter windows_;
     Termination termination_;
     ActivationPolicy activationPolicy_;
-    std::function<void(std::optional<Uuid>)> showEditorWindow_;
+    // After the editor model and the appearance, so the window goes first.
+    std::unique_ptr<EditorWindowController> editorWindow_;
     std::shared_ptr<PendingTasks> tasks_ = std::make_shared<PendingTasks>();
     bool started_ = false;
 };

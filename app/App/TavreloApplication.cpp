@@ -1,6 +1,9 @@
 #include "App/TavreloApplication.h"
 
 #include "App/AppCommands.h"
+#include "Editor/Canvas/AnnotationCanvas.h"
+#include "Editor/Views/EditorView.h"
+#include "Editor/Views/EditorWindowController.h"
 #include "Logging/Log.h"
 #include "UI/MenuBar/MenuBarContent.h"
 #include "UI/MenuBar/TrayIcon.h"
@@ -36,8 +39,15 @@ TavreloApplication::TavreloApplication(AppEnvironment::Options options, QObject*
     commands_ = std::make_unique<AppCommands>(env,
                                               EditorWindowAccess{
                                                   .show = [&env] { env.showEditor(); },
-                                                  .window = [] { return static_cast<QWidget*>(nullptr); },
-                                                  .canvas = [] { return static_cast<AnnotationCanvasView*>(nullptr); },
+                                                  .window = [&env]() -> QWidget* { return env.editorWindow().window(); },
+                                                  .canvas = [&env]() -> AnnotationCanvasView* {
+                                                      EditorWindow* window = env.editorWindow().window();
+                                                      if (!window) return nullptr;
+                                                      const EditorView& view = window->view();
+                                                      if (view.contentState() != EditorContentState::canvas)
+                                                          return nullptr;
+                                                      return &view.canvas()->view();
+                                                  },
                                               },
                                               [this] { quit(); });
     // The session ends (logout): the termination steps now, while the session

@@ -161,9 +161,12 @@ new_png two.png 800 500
 preview_shown() { xdotool search --onlyvisible --name "^New screenshot\$" >/dev/null 2>&1; }
 if wait_for 10 preview_shown; then
     pw=$(xdotool search --onlyvisible --name "^New screenshot\$" | head -1)
-    eval "$(xdotool getwindowgeometry --shell "$pw")"
-    [ $((X + WIDTH)) = 1900 ] && [ $((Y + HEIGHT)) = 1060 ] && pass "4: preview in the corner" ||
-        fail "4: preview at $X,$Y ${WIDTH}x$HEIGHT"
+    # The panel slides in from the right: judge where it comes to rest.
+    in_corner() {
+        eval "$(xdotool getwindowgeometry --shell "$pw")"
+        [ $((X + WIDTH)) = 1900 ] && [ $((Y + HEIGHT)) = 1060 ]
+    }
+    wait_for 2 in_corner && pass "4: preview in the corner" || fail "4: preview at $X,$Y ${WIDTH}x$HEIGHT"
     preview_gone() { ! preview_shown; }
     wait_for 10 preview_gone && pass "4: preview gone" || fail "4: preview still there"
 else
@@ -180,7 +183,12 @@ new_png three.png 800 500
 if wait_for 10 logged "$work/desktop.log" '"New screenshot"'; then
     line=$(grep '"New screenshot"' "$work/desktop.log" | tail -1)
     nid=$(printf '%s' "$line" | python3 -c 'import json,sys; print(json.load(sys.stdin)["id"])')
-    image=$(printf '%s' "$line" | python3 -c 'import json,sys; print(json.load(sys.stdin)["hints"].get("image-path",""))')
+    # The hint is a file URI (the notification protocol takes a URI or an icon name): its local path.
+    image=$(printf '%s' "$line" | python3 -c '
+import json, sys, urllib.parse
+uri = json.load(sys.stdin)["hints"].get("image-path", "")
+parts = urllib.parse.urlsplit(uri)
+print(urllib.parse.unquote(parts.path) if parts.scheme == "file" and parts.netloc in ("", "localhost") else uri)')
     case "$image" in "$XDG_RUNTIME_DIR/Tavrelo/Temporary/"*) ;; *) fail "5: image-path $image" ;; esac
     [ -f "$image" ] && [ "$(stat -c %a "$image")" = 600 ] && pass "5: thumbnail file 0600" || fail "5: thumbnail $image"
     gdbus call --session --dest org.tavrelo.Test.Desktop --object-path /org/tavrelo/Test/Desktop \

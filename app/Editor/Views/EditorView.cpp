@@ -1,7 +1,9 @@
 #include "Editor/Views/EditorView.h"
 
 #include "App/Updates/UpdateController.h"
+#include "Async/Sleeper.h"
 #include "Editor/Canvas/AnnotationCanvas.h"
+#include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/TextEntryDialog.h"
@@ -161,6 +163,9 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
         if (weak) weak->reportZoom(magnification);
     };
     canvas_ = new AnnotationCanvas(model_, std::move(actions), stack_);
+    // The sleeper holds no state, so one for the process outlives every canvas.
+    static TimerSleeper liveTextSleeper;
+    canvas_->enableLiveText(std::make_shared<CoreLiveTextAnalyzer>(), liveTextSleeper);
     stack_->addWidget(canvas_);
 
     unavailable_ = new EmptyState(QStringLiteral("photo.badge.exclamationmark"), tr("Not available"),

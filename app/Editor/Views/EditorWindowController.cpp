@@ -3,7 +3,6 @@
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorView.h"
 #include "Preferences/DefaultsDomain.h"
-#include "Recognition/TextRecognizerAsync.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -114,7 +113,6 @@ EditorWindow& EditorWindowController::makeWindow() {
 }
 
 void EditorWindowController::show(std::optional<Uuid> tab) {
-    TextRecognizer::warmUp();
     EditorWindow& window = window_ ? *window_ : makeWindow();
     const bool wasVisible = window.isVisible();
     (void)refreshTabs(QPointer<EditorModel>(&model_), !wasVisible, std::move(tab));

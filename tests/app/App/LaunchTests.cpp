@@ -6,6 +6,7 @@
 #include "App/Startup.h"
 #include "App/TabReloadObserver.h"
 #include "Capture/Notifications/NotificationCenter.h"
+#include "Editor/Views/EditorWindowController.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "EnvironmentFixture.h"
 #include "support/AnnotationBuilders.h"
@@ -67,6 +68,23 @@ TEST(AppEnvironment, StartsNoImageOrRecognitionLibraryWhenBuilt) {
     EXPECT_FALSE(env.hasConverter());
     env.converter();
     EXPECT_TRUE(env.hasConverter());
+}
+
+TEST(AppEnvironment, ShowsOneEditorWindowAndAReopenBringsTheClosedWindowBack) {
+    EnvironmentFixture f;
+    ScopedEnvironment data("XDG_DATA_HOME", f.dir.path() + "/data");
+    auto& env = f.make(*prepareStorage());
+    env.preferences().update([](AppPreferences& p) { p.hasCompletedOnboarding = true; });
+    EXPECT_EQ(env.editorWindow().window(), nullptr);
+    env.showEditor();
+    EditorWindow* window = env.editorWindow().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    env.reopen();
+    EXPECT_EQ(env.editorWindow().window(), window);
+    EXPECT_TRUE(window->isVisible());
 }
 
 AnnotationDraft draftWithoutUnexportedChanges() {
