@@ -14,7 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   util-linux
-  dbus-daemon libglib2.0-bin xvfb xauth xdotool
+  dbus-daemon libglib2.0-bin xvfb xauth xdotool xclip
 )
 # --bench: also the peers the benchmarks compare with (bench/idle_memory.sh: CopyQ).
 if [ "${1:-}" = "--bench" ]; then

@@ -5,46 +5,9 @@
 # forward, the floating preview, a notification's click, and Quit.
 # Usage: app_capture.sh <build folder>
 set -u
-build=$(cd "${1:?build folder}" && pwd)
-if [ -z "${TAVRELO_E2E_INNER:-}" ] && { [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; }; then
-    export TAVRELO_E2E_INNER=1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$build"
-fi
-export QT_QPA_PLATFORM=xcb
-tavrelo="$build/app/tavrelo"
-support="$(cd "$(dirname "$0")" && pwd)/support"
-tavctl="$build/tools/tavctl"
-desktop="$build/tests/fake-desktop"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$work/shots"
-chmod 0700 "$XDG_RUNTIME_DIR"
-shots="$work/shots"
+source "$(dirname "$0")/support/app_session.bash" "${1:-}"
 history="$XDG_DATA_HOME/Tavrelo/history.json"
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-pass() { echo "ok   $*"; }
-# wait_for SECONDS COMMAND...: true once the command succeeds within the time.
-wait_for() {
-    local limit=$1; shift
-    local end=$((SECONDS + limit))
-    while [ $SECONDS -le "$end" ]; do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-logged() { grep -q -- "$2" "$1" 2>/dev/null; }
 # A PNG of the given size, written elsewhere and renamed into the folder.
 new_png() {
     python3 "$support/make_png.py" "$work/$1" "$2" "$3"
@@ -54,8 +17,6 @@ has_tray_item() { [ -n "$(tray_sender)" ]; }
 has_records() { [ "$(records)" -ge "$1" ]; }
 records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["records"]))' "$history" 2>/dev/null || echo 0; }
 first_record_id() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["records"][0]["id"])' "$history"; }
-editor_visible() { xdotool search --onlyvisible --name "^Tavrelo Editor\$" >/dev/null 2>&1; }
-editor_hidden() { ! editor_visible; }
 mapped() { grep -q "$2" "/proc/$1/maps"; }
 # The tray item's bus name, from the fake desktop's registration lines.
 tray_sender() { python3 -c '
@@ -80,25 +41,9 @@ print("|".join(i[0] for i in items))
 for label, ident in items: print(label + "=" + ident)'
 }
 menu_id() { menu_layout "$1" | grep -F "$2=" | head -1 | cut -d= -f2; }
-start_tavrelo() { # log name
-    "$tavrelo" >"$work/$1" 2>&1 &
-    app=$!
-    pids+=("$app")
-}
-close_editor() {
-    local w
-    w=$(xdotool search --onlyvisible --name "^Tavrelo Editor\$" | head -1)
-    [ -n "$w" ] && xdotool windowfocus --sync "$w" key ctrl+w
-    wait_for 5 editor_hidden
-}
 stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
 
-"$desktop" >"$work/desktop.log" 2>"$work/desktop.err" &
-pids+=("$!")
-wait_for 10 logged "$work/desktop.log" '"ready"' || { echo "FAIL the fake desktop did not start"; cat "$work/desktop.err"; exit 1; }
-
-"$tavctl" prefs set hasCompletedOnboarding=true watchingEnabled=true \
-    "sourceFolder={\"path\":\"$shots\"}" 'captureAction="openEditor"' >/dev/null || { echo "FAIL prefs"; exit 1; }
+set_capture_action openEditor
 
 # 1. Launch: the tray menu, the libraries, a capture.
 start_tavrelo app1.log
