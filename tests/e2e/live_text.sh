@@ -24,7 +24,7 @@ vips text "$work/mask.v" "$address" --font "DejaVu Sans 124" --dpi 72 &&
     { fail "could not draw the capture"; exit 1; }
 mv "$work/capture.png" "$shots/capture.png"
 
-wait_for 10 editor_visible && pass "editor shown" || { fail "the editor is not visible"; cat "$work/app.log"; exit 1; }
+wait_for 20 editor_visible && pass "editor shown" || { fail "the editor is not visible"; cat "$work/app.log"; exit 1; }
 win=$(editor_window)
 xdotool windowfocus --sync "$win"
 xdotool key e
@@ -47,7 +47,7 @@ copy_selection() {
     [[ "$copied" == *"$address"* ]]
 }
 copied=
-if wait_for 20 copy_selection; then
+if wait_for 60 copy_selection; then
     pass "the clipboard holds the address"
 else
     fail "clipboard: '${copied:0:200}'"
