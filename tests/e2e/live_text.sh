@@ -24,20 +24,23 @@ vips text "$work/mask.v" "$address" --font "DejaVu Sans 124" --dpi 72 &&
     { fail "could not draw the capture"; exit 1; }
 mv "$work/capture.png" "$shots/capture.png"
 
+# The editor opens on the record once it is in the history.
+wait_for 20 logged "$XDG_DATA_HOME/Tavrelo/history.json" "capture" ||
+    { fail "the capture is not in the history"; cat "$work/app.log"; exit 1; }
 wait_for 20 editor_visible && pass "editor shown" || { fail "the editor is not visible"; cat "$work/app.log"; exit 1; }
 win=$(editor_window)
-xdotool windowfocus --sync "$win"
-xdotool key e
 
-# The drag and the copy are tried again until the analysis has landed: before
-# it, there is no text to select and Copy puts the image on the clipboard.
+# The tool key, the drag and the copy are tried again until the analysis has
+# landed: the window may still show its empty state when it first appears (the
+# key then reaches no canvas), and before the analysis there is no text to
+# select and Copy puts the image on the clipboard.
 # The capture is fitted and centred in the window: a tenth of the width in
 # from either side is past the tool palette, inside the capture's margin
 # beside the text, and the middle row crosses the line.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 cy=$((Y + HEIGHT / 2))
 copy_selection() {
-    xdotool windowfocus --sync "$win" \
+    xdotool windowfocus --sync "$win" key e \
         mousemove --sync "$((X + WIDTH / 10))" "$cy" mousedown 1 \
         mousemove --sync "$((X + WIDTH / 2))" "$cy" \
         mousemove --sync "$((X + WIDTH - WIDTH / 10))" "$cy" mouseup 1 \
