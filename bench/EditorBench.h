@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tavrelo::bench {
 
@@ -88,6 +91,22 @@ inline int runEditorBenchmarks(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+/// Moves a pressed pointer 500 times across the viewport from `start`,
+/// optionally repainting after each move, and appends each event's
+/// milliseconds to `perEvent`. The press and the release are the caller's.
+inline void timeDragMoves(QWidget* viewport, QPointF start, bool repaint, std::vector<double>& perEvent) {
+    for (int i = 1; i <= 500; ++i) {
+        const QPointF at = start + QPointF(i % 200, (i / 200) * 3);
+        QElapsedTimer timer;
+        timer.start();
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        if (repaint) viewport->repaint();
+        perEvent.push_back(timer.nsecsElapsed() / 1e6);
+    }
 }
 
 } // namespace tavrelo::bench

@@ -377,16 +377,7 @@ void BM_CanvasDrag(benchmark::State& state) {
             state.SkipWithError("the press did not start a move");
             break;
         }
-        for (int i = 1; i <= 500; ++i) {
-            const QPointF at = start + QPointF(i % 200, (i / 200) * 3);
-            QElapsedTimer timer;
-            timer.start();
-            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(viewport, &move);
-            if (repaint) viewport->repaint();
-            perEvent.push_back(msSince(timer));
-        }
+        bench::timeDragMoves(viewport, start, repaint, perEvent);
         QMouseEvent release(QEvent::MouseButtonRelease, start, viewport->mapToGlobal(start), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &release);

@@ -256,16 +256,7 @@ void BM_DragUnderPanels(benchmark::State& state) {
         QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &press);
-        for (int i = 1; i <= 500; ++i) {
-            const QPointF at = start + QPointF(i % 200, (i / 200) * 3);
-            QElapsedTimer timer;
-            timer.start();
-            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(viewport, &move);
-            viewport->repaint();
-            perEvent.push_back(timer.nsecsElapsed() / 1e6);
-        }
+        bench::timeDragMoves(viewport, start, true, perEvent);
         QMouseEvent release(QEvent::MouseButtonRelease, start, viewport->mapToGlobal(start), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &release);

@@ -2,7 +2,11 @@
 // CPU-heavy work (decoding, encoding, recognition) runs on a QThreadPool, so
 // neither the main thread nor an actor's thread is held up by it.
 //
-//   QImage image = co_await runInThreadPool([path] { return decode(path); });
+//   auto work = [path] { return decode(path); };
+//   QImage image = co_await runInThreadPool(work);
+//
+// (Name the function first: GCC 12 miscompiles a lambda written inside the
+// awaited expression.)
 //
 // The awaiting coroutine resumes on its own thread with the result (or the
 // exception the work threw). The work is synchronous; it observes
