@@ -90,11 +90,13 @@ struct BurstFolders {
     std::string root, watched, destination;
 };
 
-/// The real intake on a folder, its validations timed.
-inline std::shared_ptr<CaptureIntakeService> timedFolderIntake(CaptureIntakeService::IsKnown isKnown,
-                                                               std::shared_ptr<Steps> steps) {
-    CaptureIntakeService::Environment environment;
-    environment.validate = [steps](const std::string& path) {
+/// The real intake on a folder, the validations of files in `watched` timed
+/// (not the warm-up when watching begins, which validates a file of its own).
+inline std::shared_ptr<CaptureIntakeService>
+timedFolderIntake(CaptureIntakeService::IsKnown isKnown, std::shared_ptr<Steps> steps, const std::string& watched) {
+    CaptureIntakeService::Environment environment = CoreServices::intakeEnvironment();
+    environment.validate = [steps, inFolder = watched + "/"](const std::string& path) {
+        if (!path.starts_with(inFolder)) return ImageFileValidator::validate(path);
         const auto begin = SteadyClock::now();
         ImageValidation verdict = ImageFileValidator::validate(path);
         addSince(steps->validatingNs, begin);
@@ -169,7 +171,8 @@ inline void measurePipelineBurst(benchmark::State& state, int count, int existin
         addSince(steps->copyFsyncNs, begin);
         return result;
     };
-    auto intake = timedFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(timedHistory)), steps);
+    auto intake =
+        timedFolderIntake(CaptureIntakeService::IsKnown(knownFileCheck(timedHistory)), steps, folders.watched);
     const CaptureRoutingSettings copy{OriginalHandling::copyToDestination, folders.destination};
     auto settings = [copy]() -> QCoro::Task<CaptureRoutingSettings> {
         CaptureRoutingSettings answer = copy;

@@ -66,12 +66,13 @@ void BM_CaptureToCallback(benchmark::State& state) {
         auto steps = std::make_shared<Steps>();
         auto history = CoreServices().makeHistory(folders.historyFile());
         auto timedHistory = std::make_shared<TimedHistory>(history, steps);
-        JsonFileDefaultsDomain file(folders.root + "/app.tavrelo.Tavrelo.json");
+        JsonFileDefaultsDomain file(folders.root + "/app.tavrelo.Tavrelo.json", CoreServices::fileCalls());
         TimedDefaults defaults(file);
         test::RealCaptureController real(
             folders.root + "/home", timedHistory, defaults,
-            [steps](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
-                return std::make_shared<ServiceCaptureIntake>(timedFolderIntake(std::move(isKnown), steps));
+            [steps,
+             watched = folders.watched](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
+                return std::make_shared<ServiceCaptureIntake>(timedFolderIntake(std::move(isKnown), steps, watched));
             });
         app::CaptureController& controller = real.controller;
 

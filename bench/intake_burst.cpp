@@ -69,13 +69,15 @@ void BM_IntakeBurst(benchmark::State& state) {
         const std::string folder = mkdtemp(pattern);
         for (int i = 0; i < existing; ++i) writeAll(folder + "/old " + std::to_string(i) + ".png", "old", false);
 
-        // The real validator, counted.
+        // The real validator, counted for the files of the burst (not for the
+        // warm-up when watching begins).
         auto validations = std::make_shared<std::atomic<int>>(0);
         auto validationNs = std::make_shared<std::atomic<long long>>(0);
         auto snapshots = std::make_shared<CountingSnapshots>();
-        CaptureIntakeService::Environment environment;
+        CaptureIntakeService::Environment environment = CoreServices::intakeEnvironment();
         environment.snapshots = snapshots;
-        environment.validate = [validations, validationNs](const std::string& path) {
+        environment.validate = [validations, validationNs, inFolder = folder + "/"](const std::string& path) {
+            if (!path.starts_with(inFolder)) return ImageFileValidator::validate(path);
             const auto begin = SteadyClock::now();
             ImageValidation verdict = ImageFileValidator::validate(path);
             validationNs->fetch_add(

@@ -94,7 +94,7 @@ FileCalls withoutFsync() {
 void BM_HistoryUpsertInto100(benchmark::State& state) {
     const std::string file = benchFolder() + "/history.json";
     std::filesystem::remove(file);
-    auto repo = makeActor<JSONHistoryRepository>(file);
+    auto repo = makeActor<JSONHistoryRepository>(file, FileCalls::system());
     for (const auto& r : hundredRecords())
         if (!finish(repo->upsert(r))) state.SkipWithError("could not fill the history");
     std::mt19937_64 rng(11);

@@ -100,11 +100,13 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
             .sleeper = sleeper_,
             .bookmarks = bookmarks_,
             // Tray idle starts no image library: the first capture pays libvips' start instead.
-            .makeIntake =
-                [core = core_](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
+            .makeIntake = [core = core_](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
+                CaptureIntakeService::Environment environment = CoreServices::intakeEnvironment();
+                environment.warmUpValidation = false;
                 return std::make_shared<ServiceCaptureIntake>(
-                    core.makeIntake(std::move(isKnown), CaptureIntakeService::Environment{.warmUpValidation = false}));
+                    core.makeIntake(std::move(isKnown), std::move(environment)));
             },
+            .fileRouting = CoreServices::fileRouting(),
         });
     auto editorServices = EditorServices::real(sleeper_, bookmarks_);
     editorServices.temporaryFiles = temporaryFiles_;

@@ -77,6 +77,9 @@ public:
         std::shared_ptr<const BookmarkProvider> bookmarks;
         /// The folder intake; the environment's is CoreServices::makeIntake.
         IntakeFactory makeIntake;
+        /// How the pipeline copies and moves new screenshots; the
+        /// environment's is CoreServices::fileRouting().
+        FileRoutingService fileRouting;
         /// Empty: the system clipboard.
         CopyImageFile copyImageFile = {};
         Timing timing = {};

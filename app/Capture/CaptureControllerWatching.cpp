@@ -24,8 +24,9 @@ CaptureController::CaptureController(PreferencesModel& preferences, std::shared_
     if (!services_.copyImageFile) services_.copyImageFile = [](const QString& path) { return Clipboard::copyImageFile(path); };
     CaptureIntakeService::IsKnown isKnown = knownFileCheck(history_);
     std::shared_ptr<CaptureIntake> intake = services_.makeIntake(std::move(isKnown));
-    pipeline_ = makeActor<CapturePipeline>(std::move(intake), FileRoutingService(), history_,
-                                           [routing = routing_] { return routingFrom(routing); }, services_.bookmarks);
+    pipeline_ = makeActor<CapturePipeline>(
+        std::move(intake), services_.fileRouting, history_, [routing = routing_] { return routingFrom(routing); },
+        services_.bookmarks);
     renewRoutingSnapshot();
     connect(&preferences_, &PreferencesModel::preferencesChanged, this, [this] {
         renewRoutingSnapshot();

@@ -1,7 +1,6 @@
 #include "CaptureMonitor/CaptureIntakeService.h"
 
 #include "Async/ThreadPool.h"
-#include "CaptureMonitor/ImageFileValidator.h"
 #include "ImageProcessing/VipsRuntime.h"
 #include "Logging/Log.h"
 
@@ -18,11 +17,11 @@ namespace tavrelo {
 
 namespace {
 
-CaptureIntakeService::Environment completed(CaptureIntakeService::Environment env) {
-    if (!env.clock) env.clock = std::make_shared<BootClock>();
-    if (!env.sleeper) env.sleeper = std::make_shared<TimerSleeper>();
-    if (!env.snapshots) env.snapshots = std::make_shared<FileSystemSnapshotSource>();
-    if (!env.validate) env.validate = &ImageFileValidator::validate;
+/// A service built without one of its pieces is a fault of the code that
+/// built it, found at once rather than at the first file evaluated.
+CaptureIntakeService::Environment required(CaptureIntakeService::Environment env) {
+    if (!env.clock || !env.sleeper || !env.snapshots || !env.validate)
+        qFatal("CaptureIntakeService: the environment lacks its clock, sleeper, snapshot source or validator");
     return env;
 }
 
@@ -32,7 +31,7 @@ CaptureIntakeService::Environment completed(CaptureIntakeService::Environment en
 /// begins, it no longer delays the first screenshot. The image is a band of one
 /// colour as wide as a screen, written to a temporary file of our own (a few
 /// hundred bytes) and validated like any capture.
-void warmUpValidation() {
+void warmUpValidation(const std::function<ImageValidation(const std::string&)>& validate) {
     if (!VipsRuntime::ensureInitialized()) return;
     std::string png;
     try {
@@ -50,7 +49,7 @@ void warmUpValidation() {
     if (!file.open() || file.write(png.data(), static_cast<qint64>(png.size())) != static_cast<qint64>(png.size()) ||
         !file.flush())
         return;
-    (void)ImageFileValidator::validate(QFile::encodeName(file.fileName()).toStdString());
+    (void)validate(QFile::encodeName(file.fileName()).toStdString());
 }
 
 /// Stable: the same size, modification date and inode as at the previous poll
@@ -64,7 +63,7 @@ bool isStable(const FileSnapshot& previous, const FileSnapshot& current) {
 CaptureIntakeService::CaptureIntakeService(std::shared_ptr<FolderWatching> watcher, Configuration configuration,
                                            IsKnown isKnown, Environment environment)
     : Actor("capture-intake"), watcher_(std::move(watcher)), configuration_(configuration),
-      isKnown_(std::move(isKnown)), environment_(completed(std::move(environment))) {
+      isKnown_(std::move(isKnown)), environment_(required(std::move(environment))) {
     validators_.setObjectName("app.tavrelo.Tavrelo.validation");
     validators_.setMaxThreadCount(validationThreads());
 }
@@ -105,7 +104,8 @@ CaptureIntakeService::startNow(const std::string& folder, std::optional<Date> ca
     const std::uint64_t generation = ++generation_;
     folder_ = folder;
     static std::atomic<bool> warmedUp{false};
-    if (environment_.warmUpValidation.value_or(true) && !warmedUp.exchange(true)) validators_.start(warmUpValidation);
+    if (environment_.warmUpValidation.value_or(true) && !warmedUp.exchange(true))
+        validators_.start([validate = environment_.validate] { warmUpValidation(validate); });
 
     std::vector<FileSnapshot> catchUps;
     if (catchUpSince) {

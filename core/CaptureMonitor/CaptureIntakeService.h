@@ -59,17 +59,22 @@ public:
     using IsKnown = std::function<QCoro::Task<bool>(FileFingerprint)>;
     using Events = AsyncChannel<IntakeEvent>::Receiver;
 
-    /// Where time, files and verdicts come from; tests replace them.
+    /// Where time, files and verdicts come from. Every piece must be given:
+    /// the service picks none itself, and an environment with a piece missing
+    /// stops the program at construction. The real pieces (the boot-time
+    /// clock, Qt timers, the file system, the image validator) come from
+    /// CoreServices::intakeEnvironment(); tests hand in their own.
     struct Environment {
-        std::shared_ptr<const ContinuousClock> clock;    ///< default: the boot-time clock
-        std::shared_ptr<Sleeper> sleeper;                ///< default: Qt timers
-        std::shared_ptr<const SnapshotSource> snapshots; ///< default: the file system
-        /// default: ImageFileValidator. Runs on the service's validation
-        /// threads, several files at a time.
+        std::shared_ptr<const ContinuousClock> clock;
+        std::shared_ptr<Sleeper> sleeper;
+        std::shared_ptr<const SnapshotSource> snapshots;
+        /// Runs on the service's validation threads, several files at a time.
         std::function<ImageValidation(const std::string&)> validate;
-        /// Whether to decode one small image when watching first begins, so
-        /// the first screenshot does not pay libvips' start (unset: yes). Off
-        /// where the program keeps libvips unstarted until a capture arrives.
+        /// Whether `validate` decodes one small image of the service's own when
+        /// watching first begins in this process, so the first screenshot does
+        /// not pay libvips' start (unset: yes). Off where the program keeps
+        /// libvips unstarted until a capture arrives, and where `validate`
+        /// counts or scripts its calls.
         std::optional<bool> warmUpValidation;
     };
 
@@ -90,7 +95,7 @@ public:
 private:
     template <class A, class... Args> friend std::shared_ptr<A> makeActor(Args&&... args);
     CaptureIntakeService(std::shared_ptr<FolderWatching> watcher, Configuration configuration, IsKnown isKnown,
-                         Environment environment = {});
+                         Environment environment);
 
     Expected<Events, DirectoryScanError> startNow(const std::string& folder, std::optional<Date> catchUpSince);
     void stopNow();

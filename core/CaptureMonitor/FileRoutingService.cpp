@@ -126,7 +126,7 @@ FileRoutingService::copyVerified(const std::string& source, const std::string& d
     Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return unexpected(destinationUnavailable);
     auto fail = [&](RoutingError error) -> Expected<std::string, RoutingError> {
-        if (out) out.close(FileCalls::system());
+        if (out) out.close(*calls_);
         removeQuietly(temporary);
         return unexpected(error);
     };

@@ -58,9 +58,10 @@ public:
     static constexpr int maximumAttempt = 999;
 
     /// `calls` is where the copy's flush and close and the final exclusive rename
-    /// go; tests replace them to make the volume fail or to let another writer
-    /// take a name just before it is used.
-    explicit FileRoutingService(const FileCalls& calls = FileCalls::system()) : calls_(&calls) {}
+    /// go (CoreServices::fileRouting() gives the real ones); tests replace them
+    /// to make the volume fail or to let another writer take a name just before
+    /// it is used. They must outlive the service and every copy of it.
+    explicit FileRoutingService(const FileCalls& calls) : calls_(&calls) {}
 
     /// Keep in place stays; without a destination, or with the source folder
     /// itself as destination, a copy or move becomes keeping in place with a

@@ -1,5 +1,6 @@
 #include "Composition/CoreServices.h"
 
+#include "CaptureMonitor/ImageFileValidator.h"
 #include "Logging/Log.h"
 #include "Platform/InotifyFolderWatcher.h"
 #include "Platform/JsonFileDefaultsDomain.h"
@@ -13,7 +14,7 @@ CoreServices::CoreServices() : bookmarks_(std::make_shared<LinuxBookmarkProvider
 std::shared_ptr<DefaultsDomain> CoreServices::defaultsDomain(std::string_view name) const {
     const auto path = JsonFileDefaultsDomain::filePathFor(name);
     if (!path) return nullptr;
-    return std::make_shared<JsonFileDefaultsDomain>(*path);
+    return std::make_shared<JsonFileDefaultsDomain>(*path, fileCalls());
 }
 
 std::shared_ptr<PreferencesStoring> CoreServices::preferencesStore() const {
@@ -37,11 +38,21 @@ std::shared_ptr<LoginItemService> CoreServices::loginItems() const {
 }
 
 std::shared_ptr<JSONHistoryRepository> CoreServices::makeHistory(std::string file) const {
-    return makeActor<JSONHistoryRepository>(std::move(file));
+    return makeActor<JSONHistoryRepository>(std::move(file), fileCalls());
 }
 
 std::shared_ptr<DraftStore> CoreServices::makeDrafts(std::string directory) const {
     return makeActor<DraftStore>(std::move(directory));
+}
+
+CaptureIntakeService::Environment CoreServices::intakeEnvironment() {
+    return CaptureIntakeService::Environment{
+        .clock = std::make_shared<BootClock>(),
+        .sleeper = std::make_shared<TimerSleeper>(),
+        .snapshots = std::make_shared<FileSystemSnapshotSource>(),
+        .validate = &ImageFileValidator::validate,
+        .warmUpValidation = true,
+    };
 }
 
 std::shared_ptr<CaptureIntakeService> CoreServices::makeIntake(CaptureIntakeService::IsKnown isKnown,

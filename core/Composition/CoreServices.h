@@ -10,12 +10,13 @@
 #include "CaptureMonitor/CapturePipeline.h"
 #include "CaptureMonitor/FileRoutingService.h"
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
+#include "Files/TemporaryFile.h"
 #include "Persistence/BookmarkProvider.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
+#include "Platform/ScreenshotToolApplier.h"
 #include "Preferences/DefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"
-#include "Platform/ScreenshotToolApplier.h"
 #include "System/LoginItemService.h"
 
 #include <chrono>
@@ -58,15 +59,27 @@ public:
     std::shared_ptr<JSONHistoryRepository> makeHistory(std::string file) const;
     /// The annotation drafts kept in `directory` (not created here).
     std::shared_ptr<DraftStore> makeDrafts(std::string directory) const;
+    /// The real file calls, for the services that are handed theirs (the
+    /// routing, the history, the defaults domains).
+    static const FileCalls& fileCalls() { return FileCalls::system(); }
+    /// The routing of new screenshots over fileCalls().
+    static FileRoutingService fileRouting() { return FileRoutingService(fileCalls()); }
+    /// What the capture intake runs on in the application: the boot-time
+    /// clock, Qt timers, the file system, ImageFileValidator, and the warm-up
+    /// of validation when watching first begins. Callers change single pieces
+    /// of it (a timed validator, no warm-up) before handing it to makeIntake().
+    static CaptureIntakeService::Environment intakeEnvironment();
+
     /// The capture intake on an inotify watcher with the application's timings.
-    std::shared_ptr<CaptureIntakeService> makeIntake(CaptureIntakeService::IsKnown isKnown,
-                                                     CaptureIntakeService::Environment environment = {}) const;
+    std::shared_ptr<CaptureIntakeService>
+    makeIntake(CaptureIntakeService::IsKnown isKnown,
+               CaptureIntakeService::Environment environment = intakeEnvironment()) const;
     /// The capture pipeline over `intake`, recording into `history`, with file
     /// references made through bookmarks().
     std::shared_ptr<CapturePipeline> makePipeline(std::shared_ptr<CaptureIntake> intake,
                                                   std::shared_ptr<HistoryRepository> history,
                                                   CapturePipeline::SettingsProvider settings,
-                                                  FileRoutingService router = FileRoutingService()) const;
+                                                  FileRoutingService router = fileRouting()) const;
 
 private:
     std::shared_ptr<const BookmarkProvider> bookmarks_;

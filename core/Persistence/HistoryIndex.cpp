@@ -21,7 +21,7 @@ void sortNewestFirst(std::vector<CaptureRecord>& records) {
 
 } // namespace
 
-HistoryIndex::HistoryIndex(std::string fileURL, int retention, std::function<Date()> now, const FileCalls& calls)
+HistoryIndex::HistoryIndex(std::string fileURL, int retention, const FileCalls& calls, std::function<Date()> now)
     : fileURL_(std::move(fileURL)), retention_(std::max(retention, largestRecentTabLimit)), now_(std::move(now)),
       calls_(calls) {}
 

@@ -17,10 +17,9 @@ class HistoryIndex {
 public:
     /// Touches no file. The retention kept is at least the largest recent-tab
     /// limit, 20, so the history always holds as many records as the editor
-    /// can show as tabs. `now` gives the moment a corrupt index is moved aside;
-    /// `calls` are the file calls its reads go through.
-    HistoryIndex(std::string fileURL, int retention, std::function<Date()> now = &Date::now,
-                 const FileCalls& calls = FileCalls::system());
+    /// can show as tabs. `calls` are the file calls its reads go through;
+    /// `now` gives the moment a corrupt index is moved aside.
+    HistoryIndex(std::string fileURL, int retention, const FileCalls& calls, std::function<Date()> now = &Date::now);
 
     const std::string& fileURL() const { return fileURL_; }
     int retention() const { return retention_; }

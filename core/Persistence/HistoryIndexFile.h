@@ -32,7 +32,8 @@ struct ReadFailed {
 /// The records in file order, a missing file, a corrupt one, or one that could not be read.
 using ReadResult = std::variant<std::vector<CaptureRecord>, Missing, Corrupt, ReadFailed>;
 
-ReadResult read(const std::string& path, const FileCalls& calls = FileCalls::system());
+/// Reads through `calls`.
+ReadResult read(const std::string& path, const FileCalls& calls);
 
 /// The index object for `records`, in the given order ("schemaVersion" 1).
 Json indexJson(const std::vector<CaptureRecord>& records);

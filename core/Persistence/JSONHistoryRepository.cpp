@@ -8,8 +8,9 @@ namespace tavrelo {
 // not coroutines themselves, so each argument is moved into its body exactly
 // once (GCC 12 mishandles a coroutine parameter moved into a lambda capture).
 
-JSONHistoryRepository::JSONHistoryRepository(std::string fileURL, int retention, std::function<Date()> now)
-    : Actor("JSONHistoryRepository"), index_(std::move(fileURL), retention, std::move(now)) {}
+JSONHistoryRepository::JSONHistoryRepository(std::string fileURL, const FileCalls& calls, int retention,
+                                             std::function<Date()> now)
+    : Actor("JSONHistoryRepository"), index_(std::move(fileURL), retention, calls, std::move(now)) {}
 
 namespace {
 

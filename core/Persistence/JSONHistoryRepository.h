@@ -16,8 +16,10 @@ class JSONHistoryRepository : public Actor, public HistoryRepository {
 public:
     static constexpr int defaultRetention = 100;
 
-    /// Use makeActor<JSONHistoryRepository>(...). Touches no file.
-    explicit JSONHistoryRepository(std::string fileURL, int retention = defaultRetention,
+    /// Use makeActor<JSONHistoryRepository>(...), or CoreServices::makeHistory()
+    /// for the real one. Touches no file. `calls`: the file calls the index is
+    /// read through.
+    explicit JSONHistoryRepository(std::string fileURL, const FileCalls& calls, int retention = defaultRetention,
                                    std::function<Date()> now = &Date::now);
 
     const std::string& fileURL() const { return index_.fileURL(); }

@@ -41,8 +41,9 @@ public:
     /// Loads the file at `filePath` (missing: an empty domain), after removing
     /// the leftovers of interrupted writes from its folder (see
     /// LeftoverTemporaryFiles.h). Its folder is created, mode 0700, on the first write.
-    /// `calls`: the file calls its reads go through.
-    explicit JsonFileDefaultsDomain(std::string filePath, const FileCalls& calls = FileCalls::system());
+    /// `calls`: the file calls its reads go through (CoreServices::fileCalls()
+    /// in the program).
+    explicit JsonFileDefaultsDomain(std::string filePath, const FileCalls& calls);
 
     const std::string& filePath() const { return path_; }
 

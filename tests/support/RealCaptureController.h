@@ -42,6 +42,7 @@ struct RealCaptureController {
                                                       .sleeper = sleeper,
                                                       .bookmarks = core.bookmarks(),
                                                       .makeIntake = makeIntake ? std::move(makeIntake) : realIntake(),
+                                                      .fileRouting = CoreServices::fileRouting(),
                                                       .copyImageFile = [](const QString&) { return true; }}) {}
 
     /// Onboarded and watching `folder`, with `more` of the preferences changed in the same update.

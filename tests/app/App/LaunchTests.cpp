@@ -107,7 +107,7 @@ TEST(DraftPruning, SkipsThePruneWhenTheHistoryIndexDidNotRead) {
     for (const auto& c : cases) {
         test::TempDir dir;
         if (c.history) dir.write("history.json", c.history);
-        auto history = makeActor<JSONHistoryRepository>(dir.file("history.json"), 100);
+        auto history = CoreServices().makeHistory(dir.file("history.json"));
         auto drafts = makeActor<DraftStore>(dir.file("Drafts"));
         std::filesystem::create_directories(dir.file("Drafts"));
         const Uuid unknown = Uuid::random();

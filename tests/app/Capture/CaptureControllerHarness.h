@@ -87,7 +87,9 @@ struct ControllerHarness {
             .clock = bootClock,
             .sleeper = sleeper,
             .bookmarks = bookmarks,
-            .makeIntake = [this](CaptureIntakeService::IsKnown) { return std::static_pointer_cast<CaptureIntake>(intake); },
+            .makeIntake =
+                [this](CaptureIntakeService::IsKnown) { return std::static_pointer_cast<CaptureIntake>(intake); },
+            .fileRouting = CoreServices::fileRouting(),
             .copyImageFile =
                 [this](const QString& path) {
                     copies.push_back(path);

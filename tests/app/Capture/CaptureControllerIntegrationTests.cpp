@@ -1,5 +1,6 @@
 #include "Capture/CaptureController.h"
 
+#include "Composition/CoreServices.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "Platform/JsonFileDefaultsDomain.h"
 #include "support/AsyncTest.h"
@@ -34,8 +35,8 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
     const std::string folder = dir.path() + "/shots";
     std::filesystem::create_directories(folder);
 
-    auto history = makeActor<JSONHistoryRepository>(dir.path() + "/history.json");
-    JsonFileDefaultsDomain defaults(dir.path() + "/app.tavrelo.Tavrelo.json");
+    auto history = CoreServices().makeHistory(dir.path() + "/history.json");
+    JsonFileDefaultsDomain defaults(dir.path() + "/app.tavrelo.Tavrelo.json", CoreServices::fileCalls());
     test::RealCaptureController real(dir.path() + "/home", history, defaults);
     app::CaptureController& controller = real.controller;
     std::vector<std::pair<CaptureRecord, bool>> captures;
@@ -56,7 +57,7 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
     EXPECT_EQ((*records)[0].id(), captures[0].first.id());
     EXPECT_TRUE(app::WatchCheckpoint(defaults).date(folder).has_value());
     // What another instance would read back from the file.
-    JsonFileDefaultsDomain reread(dir.path() + "/app.tavrelo.Tavrelo.json");
+    JsonFileDefaultsDomain reread(dir.path() + "/app.tavrelo.Tavrelo.json", CoreServices::fileCalls());
     EXPECT_TRUE(app::WatchCheckpoint(reread).date(folder).has_value());
 
     test::runUntilDone(controller.shutdown());

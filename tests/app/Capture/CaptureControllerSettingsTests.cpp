@@ -181,13 +181,19 @@ TEST(CaptureControllerSettings, RecommendedFolder) {
         ScreenshotSystemSettings settings(store, h.home, localisedDesktop);
         app::CaptureController controller(
             h.preferences, h.history, resolver, settings,
-            app::CaptureController::Services{.defaults = h.defaults, .folders = folders, .applier = h.applier,
-                                             .systemEvents = h.events, .dialogs = h.dialogs,
-                                             .fileManager = h.fileManager, .clock = h.bootClock, .sleeper = h.sleeper,
-                                             .bookmarks = h.bookmarks,
-                                             .makeIntake = [&](CaptureIntakeService::IsKnown) {
-                                                 return std::static_pointer_cast<CaptureIntake>(h.intake);
-                                             }});
+            app::CaptureController::Services{
+                .defaults = h.defaults,
+                .folders = folders,
+                .applier = h.applier,
+                .systemEvents = h.events,
+                .dialogs = h.dialogs,
+                .fileManager = h.fileManager,
+                .clock = h.bootClock,
+                .sleeper = h.sleeper,
+                .bookmarks = h.bookmarks,
+                .makeIntake =
+                    [&](CaptureIntakeService::IsKnown) { return std::static_pointer_cast<CaptureIntake>(h.intake); },
+                .fileRouting = CoreServices::fileRouting()});
         EXPECT_EQ(controller.recommendedFolder(), c.expected) << c.name;
         test::runUntilDone(controller.shutdown());
     }

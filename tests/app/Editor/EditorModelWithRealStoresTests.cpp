@@ -39,7 +39,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     TempDir dir;
     ManualClock clock;
     ManualSleeper sleeper(clock);
-    auto history = makeActor<JSONHistoryRepository>(dir.file("history.json"));
+    auto history = CoreServices().makeHistory(dir.file("history.json"));
     auto drafts = makeActor<DraftStore>(dir.file("Drafts"));
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));

@@ -2,6 +2,7 @@
 // Short intervals keep it quick; nothing here depends on how long anything takes.
 #include "CaptureMonitor/CaptureIntakeService.h"
 
+#include "CaptureMonitor/ImageFileValidator.h"
 #include "IntakeHarness.h"
 #include "Platform/InotifyFolderWatcher.h"
 #include "support/AsyncTest.h"
@@ -26,7 +27,14 @@ QCoro::Task<bool> nothingKnown(FileFingerprint) {
 std::shared_ptr<CaptureIntakeService> realService(std::chrono::nanoseconds maximumWait) {
     return makeActor<CaptureIntakeService>(std::make_shared<InotifyFolderWatcher>(20ms),
                                            CaptureIntakeService::Configuration{10ms, maximumWait},
-                                           CaptureIntakeService::IsKnown(&nothingKnown));
+                                           CaptureIntakeService::IsKnown(&nothingKnown),
+                                           CaptureIntakeService::Environment{
+                                               .clock = std::make_shared<BootClock>(),
+                                               .sleeper = std::make_shared<TimerSleeper>(),
+                                               .snapshots = std::make_shared<FileSystemSnapshotSource>(),
+                                               .validate = &ImageFileValidator::validate,
+                                               .warmUpValidation = {},
+                                           });
 }
 
 const IntakeEvent* find(const std::vector<IntakeEvent>& events, const std::string& path) {

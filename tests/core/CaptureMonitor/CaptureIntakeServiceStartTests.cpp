@@ -248,4 +248,41 @@ TEST(CaptureIntakeStart, AWatcherThatCannotBeginReportsTheFolderUnavailable) {
     EXPECT_FALSE(events.ended());
 }
 
+TEST(CaptureIntakeStartDeathTest, AnEnvironmentLackingAPieceIsRefusedWhenTheServiceIsMade) {
+    // The service picks no real piece itself: a missing one is a fault of the
+    // code that builds it, found at once instead of at the first file.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Environment = CaptureIntakeService::Environment;
+    auto clock = std::make_shared<ManualClock>();
+    const Environment complete{
+        .clock = clock,
+        .sleeper = std::make_shared<ManualSleeper>(*clock),
+        .snapshots = std::make_shared<FakeSnapshotSource>(),
+        .validate = [](const std::string&) { return ImageValidation{}; },
+        .warmUpValidation = false,
+    };
+    struct Case {
+        const char* piece;
+        std::function<void(Environment&)> remove;
+    };
+    const std::vector<Case> cases = {
+        {"clock", [](Environment& e) { e.clock = nullptr; }},
+        {"sleeper", [](Environment& e) { e.sleeper = nullptr; }},
+        {"snapshots", [](Environment& e) { e.snapshots = nullptr; }},
+        {"validate", [](Environment& e) { e.validate = nullptr; }},
+    };
+    FakeHistory history;
+    auto make = [&](Environment environment) {
+        return makeActor<CaptureIntakeService>(std::make_shared<FakeFolderWatching>(),
+                                               CaptureIntakeService::Configuration{350ms, 20s}, history.isKnown(),
+                                               std::move(environment));
+    };
+    EXPECT_TRUE(make(complete));
+    for (const Case& c : cases) {
+        Environment lacking = complete;
+        c.remove(lacking);
+        EXPECT_DEATH(make(lacking), "environment lacks") << c.piece;
+    }
+}
+
 } // namespace

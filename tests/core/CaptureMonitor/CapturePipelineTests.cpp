@@ -35,8 +35,8 @@ struct Bench {
     std::shared_ptr<test::RecordingHistory> history = std::make_shared<test::RecordingHistory>();
     test::ScriptedSettings settings;
     std::shared_ptr<test::FakeBookmarkProvider> bookmarks = std::make_shared<test::FakeBookmarkProvider>();
-    std::shared_ptr<CapturePipeline> pipeline =
-        makeActor<CapturePipeline>(intake, FileRoutingService(), history, settings.provider(), bookmarks);
+    std::shared_ptr<CapturePipeline> pipeline = makeActor<CapturePipeline>(
+        intake, FileRoutingService(FileCalls::system()), history, settings.provider(), bookmarks);
 
     Bench() {
         std::filesystem::create_directories(source);

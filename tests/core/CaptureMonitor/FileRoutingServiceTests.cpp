@@ -131,7 +131,7 @@ TEST(FileRoutingService, CopyLandsUnderItsOwnNameWithContentsModeAndTimes) {
     const timespec times[2] = {{1'600'000'000, 5}, {1'650'000'000, 123'456'789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
 
-    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, f.destination);
     ASSERT_TRUE(copied.hasValue());
     EXPECT_EQ(*copied, f.destination + "/shot.png");
     EXPECT_EQ(readFile(*copied), readFile(source));
@@ -150,7 +150,7 @@ TEST(FileRoutingService, CopyNeverOverwritesAndTakesTheNextNumber) {
     f.dir.write("destination/shot-1.png", "existing one");
     const ino_t existingInode = statOf(f.destination + "/shot.png").st_ino;
 
-    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, f.destination);
     ASSERT_TRUE(copied.hasValue());
     EXPECT_EQ(*copied, f.destination + "/shot-2.png");
     EXPECT_EQ(readFile(*copied), "new");
@@ -171,7 +171,7 @@ TEST(FileRoutingService, ALongCollidingNameIsNumberedWithinTheNameLimit) {
     const std::string source = f.shot("new", name);
     f.dir.write("destination/" + name, "existing");
 
-    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, f.destination);
     ASSERT_TRUE(copied.hasValue()) << "no name was free";
     const std::string placed = paths::lastComponent(*copied);
     EXPECT_EQ(placed, stem.substr(0, 248) + "-1.png");
@@ -255,12 +255,52 @@ TEST(FileRoutingService, ACopyTheVolumeFailsToStoreIsNeverPlaced) {
     }
 }
 
+TEST(FileRoutingService, TheCopyIsClosedThroughTheGivenCallsOnEveryPath) {
+    // Also where the copy is given up before its checked close: a volume whose
+    // close fails (a full quota) or a test that counts descriptors must see it.
+    struct Case {
+        const char* name;
+        bool failFlush;
+        bool failClose;
+    };
+    const std::vector<Case> cases = {
+        {"flush fails", true, false},
+        {"flush and close fail", true, true},
+        {"close fails", false, true},
+        {"nothing fails", false, false},
+    };
+    for (const auto& c : cases) {
+        Folders f;
+        const std::string source = f.shot("bytes");
+        std::vector<int> closed;
+        FileCalls calls = FileCalls::system();
+        calls.close = [&closed, failClose = c.failClose](int fd) {
+            closed.push_back(fd);
+            const int rc = ::close(fd);
+            if (!failClose) return rc;
+            errno = EDQUOT;
+            return -1;
+        };
+        if (c.failFlush)
+            calls.fsync = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        auto copied = FileRoutingService(calls).copyVerified(source, f.destination);
+        const bool placed = !c.failFlush && !c.failClose;
+        EXPECT_EQ(copied.hasValue(), placed) << c.name;
+        EXPECT_EQ(closed.size(), 1u) << c.name;
+        EXPECT_EQ(namesIn(f.destination), placed ? std::set<std::string>{"shot.png"} : std::set<std::string>{})
+            << c.name;
+    }
+}
+
 TEST(FileRoutingService, EveryNameTakenFailsWithoutLeavingATemporaryFile) {
     Folders f;
     const std::string source = f.shot("new");
     for (int n = 0; n <= 999; ++n) f.dir.write("destination/" + AtomicFileWriter::numberedName("shot.png", n), "x");
 
-    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, f.destination);
     ASSERT_FALSE(copied.hasValue());
     EXPECT_EQ(copied.error(), RoutingError::destinationUnavailable);
     EXPECT_FALSE(anyTemporaryIn(f.destination));
@@ -273,7 +313,7 @@ TEST(FileRoutingService, UnusableDestinationsCreateNothing) {
     const std::string source = f.shot();
     const std::string plainFile = f.dir.write("a-file", "x");
     for (const std::string& destination : {f.dir.path() + "/missing", plainFile}) {
-        auto copied = FileRoutingService().copyVerified(source, destination);
+        auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, destination);
         ASSERT_FALSE(copied.hasValue()) << destination;
         EXPECT_EQ(copied.error(), RoutingError::destinationUnavailable) << destination;
     }
@@ -286,7 +326,7 @@ TEST(FileRoutingService, ReadOnlyDestinationAsUserIsUnavailable) {
     Folders f;
     const std::string source = f.shot();
     ASSERT_EQ(::chmod(f.destination.c_str(), 0555), 0);
-    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, f.destination);
     ASSERT_FALSE(copied.hasValue());
     EXPECT_EQ(copied.error(), RoutingError::destinationUnavailable);
     EXPECT_TRUE(namesIn(f.destination).empty());
@@ -295,7 +335,7 @@ TEST(FileRoutingService, ReadOnlyDestinationAsUserIsUnavailable) {
 TEST(FileRoutingService, EmptySourceFailsVerificationAndLeavesNothing) {
     Folders f;
     const std::string source = f.shot("");
-    auto copied = FileRoutingService().copyVerified(source, f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(source, f.destination);
     ASSERT_FALSE(copied.hasValue());
     EXPECT_EQ(copied.error(), RoutingError::copyVerificationFailed);
     EXPECT_TRUE(namesIn(f.destination).empty());
@@ -314,20 +354,20 @@ TEST(FileRoutingService, ASourceThatIsNoLongerTheAcceptedFileIsNeverCopied) {
     ASSERT_EQ(::symlink(secret.c_str(), accepted.c_str()), 0);
     for (const std::optional<std::uint64_t>& expected :
          {std::optional<std::uint64_t>(acceptedInode), std::optional<std::uint64_t>()}) {
-        auto copied = FileRoutingService().copyVerified(accepted, f.destination, expected);
+        auto copied = FileRoutingService(FileCalls::system()).copyVerified(accepted, f.destination, expected);
         ASSERT_FALSE(copied.hasValue());
         EXPECT_EQ(copied.error(), RoutingError::copyVerificationFailed);
     }
     // Replaced by another regular file: a different inode than the accepted one.
     ASSERT_EQ(::unlink(accepted.c_str()), 0);
     f.shot("replacement holds other bytes");
-    auto replaced = FileRoutingService().copyVerified(accepted, f.destination, acceptedInode);
+    auto replaced = FileRoutingService(FileCalls::system()).copyVerified(accepted, f.destination, acceptedInode);
     ASSERT_FALSE(replaced.hasValue());
     EXPECT_EQ(replaced.error(), RoutingError::copyVerificationFailed);
     // A FIFO in its place is not a regular file (and opening it must not block).
     ASSERT_EQ(::unlink(accepted.c_str()), 0);
     ASSERT_EQ(::mkfifo(accepted.c_str(), 0600), 0);
-    auto fifo = FileRoutingService().copyVerified(accepted, f.destination);
+    auto fifo = FileRoutingService(FileCalls::system()).copyVerified(accepted, f.destination);
     ASSERT_FALSE(fifo.hasValue());
     EXPECT_EQ(fifo.error(), RoutingError::copyVerificationFailed);
 
@@ -336,7 +376,7 @@ TEST(FileRoutingService, ASourceThatIsNoLongerTheAcceptedFileIsNeverCopied) {
 
 TEST(FileRoutingService, AMissingSourceIsACopyFailure) {
     Folders f;
-    auto copied = FileRoutingService().copyVerified(f.source + "/gone.png", f.destination);
+    auto copied = FileRoutingService(FileCalls::system()).copyVerified(f.source + "/gone.png", f.destination);
     ASSERT_FALSE(copied.hasValue());
     EXPECT_EQ(copied.error(), RoutingError::destinationUnavailable);
     EXPECT_TRUE(namesIn(f.destination).empty());
@@ -391,7 +431,7 @@ TEST(FileRoutingService, RemovesAnOriginalOnlyWhileSizeAndDateAreAsAccepted) {
         const FileFingerprint accepted = fingerprintOf(path);
         c.afterAcceptance(path, dir);
 
-        auto removed = FileRoutingService().removeOriginal(path, accepted);
+        auto removed = FileRoutingService(FileCalls::system()).removeOriginal(path, accepted);
         EXPECT_EQ(removed.hasValue(), c.removed) << c.name;
         if (!removed.hasValue()) {
             EXPECT_EQ(removed.error(), OriginalRemovalError(RoutingError::originalChanged)) << c.name;
@@ -407,7 +447,7 @@ TEST(FileRoutingService, ARefusedRemovalAsUserGivesTheSystemsError) {
     const std::string path = dir.write("source/shot.png", "bytes");
     const FileFingerprint accepted = fingerprintOf(path);
     ASSERT_EQ(::chmod((dir.path() + "/source").c_str(), 0555), 0);
-    auto removed = FileRoutingService().removeOriginal(path, accepted);
+    auto removed = FileRoutingService(FileCalls::system()).removeOriginal(path, accepted);
     ASSERT_FALSE(removed.hasValue());
     EXPECT_EQ(removed.error(), OriginalRemovalError(std::error_code(EACCES, std::generic_category())));
     EXPECT_EQ(readFile(path), "bytes");

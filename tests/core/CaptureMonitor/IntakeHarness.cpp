@@ -150,6 +150,8 @@ IntakeHarness::IntakeHarness(CaptureIntakeService::Configuration c) : configurat
     env.sleeper = std::make_shared<ManualSleeper>(*clock);
     env.snapshots = snapshots;
     env.validate = [validator = validator](const std::string& path) { return (*validator)(path); };
+    // The validator counts and scripts its calls: a warm-up would be one of them.
+    env.warmUpValidation = false;
     service =
         makeActor<CaptureIntakeService>(std::static_pointer_cast<FolderWatching>(watcher), c, history.isKnown(), env);
 }

@@ -88,7 +88,7 @@ TEST(SystemScreenshotPreferences, AFailedWriteIsReportedAndChangesNothing) {
     TempDir dir;
     const std::string blocker = dir.write("not-a-folder", "x");
     SystemScreenshotPreferences onFile(
-        std::make_shared<JsonFileDefaultsDomain>(blocker + "/com.apple.screencapture.json"));
+        std::make_shared<JsonFileDefaultsDomain>(blocker + "/com.apple.screencapture.json", CoreServices::fileCalls()));
     auto written = onFile.set(false, "show-thumbnail");
     ASSERT_FALSE(written.hasValue());
     EXPECT_EQ(written.error().cause, DefaultsWriteError::Cause::notWritable);

@@ -28,7 +28,8 @@ constexpr std::int64_t kNow = 1700000000;
 const std::string kUnreadableMessage = "History index unreadable; moved aside and starting empty";
 
 std::unique_ptr<HistoryIndex> repositoryAt(const std::string& file, int retention = 100) {
-    return std::make_unique<HistoryIndex>(file, retention, [] { return Date::fromUnixSeconds(kNow + 0.75); });
+    return std::make_unique<HistoryIndex>(file, retention, FileCalls::system(),
+                                          [] { return Date::fromUnixSeconds(kNow + 0.75); });
 }
 
 std::vector<CaptureRecord> all(HistoryIndex& index) {
@@ -48,7 +49,7 @@ std::string indexText(const std::vector<CaptureRecord>& records, std::int64_t ve
 }
 
 std::vector<CaptureRecord> onDisk(const std::string& file) {
-    auto read = HistoryIndexFile::read(file);
+    auto read = HistoryIndexFile::read(file, FileCalls::system());
     auto* records = std::get_if<std::vector<CaptureRecord>>(&read);
     EXPECT_NE(records, nullptr) << file;
     return records ? *records : std::vector<CaptureRecord>{};
@@ -301,8 +302,7 @@ void expectAnIndexThatCannotBeReadIsKept(const test::ReadBreaker& breaker) {
     const std::string file = dir.write("history.json", indexText({kept}));
     breaker.breakReading(file);
     test::LogCapture log;
-    HistoryIndex index(
-        file, 100, [] { return Date::fromUnixSeconds(kNow); }, breaker.calls);
+    HistoryIndex index(file, 100, breaker.calls, [] { return Date::fromUnixSeconds(kNow); });
 
     auto loaded = index.load();
     ASSERT_FALSE(loaded);

@@ -26,9 +26,9 @@ QCoro::Task<std::vector<Expected<void, PersistenceError>>> upsertAll(std::shared
 
 TEST(JSONHistoryRepository, ServesEveryOperationThroughTheActor) {
     TempDir dir;
-    auto repo = makeActor<JSONHistoryRepository>(dir.file("Tavrelo/history.json"));
+    auto repo = makeActor<JSONHistoryRepository>(dir.file("Tavrelo/history.json"), FileCalls::system());
     EXPECT_EQ(repo->retention(), JSONHistoryRepository::defaultRetention);
-    EXPECT_EQ(makeActor<JSONHistoryRepository>(dir.file("x.json"), 3)->retention(), 20);
+    EXPECT_EQ(makeActor<JSONHistoryRepository>(dir.file("x.json"), FileCalls::system(), 3)->retention(), 20);
 
     const FileFingerprint fingerprint{77, Date(1.25), 9};
     auto watched = makeRecord(20, CaptureSource::nativeWatcher, fingerprint);
@@ -44,27 +44,27 @@ TEST(JSONHistoryRepository, ServesEveryOperationThroughTheActor) {
     EXPECT_FALSE(*run(repo->containsRecord(fingerprint)));
 
     // A fresh repository reads what the first one wrote.
-    auto reread = makeActor<JSONHistoryRepository>(dir.file("Tavrelo/history.json"));
+    auto reread = makeActor<JSONHistoryRepository>(dir.file("Tavrelo/history.json"), FileCalls::system());
     EXPECT_EQ(*run(reread->allRecords()), std::vector<CaptureRecord>{imported});
 }
 
 TEST(JSONHistoryRepository, ConcurrentUpsertsAreTakenOneAtATime) {
     TempDir dir;
-    auto repo = makeActor<JSONHistoryRepository>(dir.file("history.json"));
+    auto repo = makeActor<JSONHistoryRepository>(dir.file("history.json"), FileCalls::system());
     std::vector<CaptureRecord> records;
     for (int i = 0; i < 40; ++i) records.push_back(makeRecord(i));
     for (const auto& result : run(upsertAll(repo, records))) EXPECT_TRUE(result);
     auto all = *run(repo->allRecords());
     EXPECT_EQ(all.size(), 40u);
     EXPECT_EQ(all.front(), records.back());
-    auto onDisk = makeActor<JSONHistoryRepository>(dir.file("history.json"));
+    auto onDisk = makeActor<JSONHistoryRepository>(dir.file("history.json"), FileCalls::system());
     EXPECT_EQ(*run(onDisk->allRecords()), all);
 }
 
 TEST(JSONHistoryRepository, AFailedUpsertReachesTheCaller) {
     TempDir dir;
     dir.write("Tavrelo", "a file where the storage folder should be");
-    auto repo = makeActor<JSONHistoryRepository>(dir.file("Tavrelo/history.json"));
+    auto repo = makeActor<JSONHistoryRepository>(dir.file("Tavrelo/history.json"), FileCalls::system());
     auto result = run(repo->upsert(makeRecord(1)));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().cause, PersistenceError::Cause::folderNotCreated);

@@ -27,6 +27,9 @@ using test::readFile;
 using test::TempDir;
 using V = DefaultsValue;
 
+/// The real system calls, for every domain here but those whose reads a test breaks.
+const FileCalls& real = FileCalls::system();
+
 std::string allBytes() {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
@@ -85,11 +88,11 @@ TEST(JsonFileDefaultsDomain, EveryKindRoundTripsThroughTheFileWithItsType) {
     DomainFolder f;
     const auto values = everyKind();
     {
-        JsonFileDefaultsDomain writer(f.file());
+        JsonFileDefaultsDomain writer(f.file(), real);
         for (const auto& [k, v] : values) ASSERT_TRUE(writer.setValue(k, v)) << k;
         EXPECT_EQ(writer.allValues(), values);
     }
-    JsonFileDefaultsDomain reader(f.file());
+    JsonFileDefaultsDomain reader(f.file(), real);
     EXPECT_EQ(reader.allValues(), values);
     EXPECT_EQ(reader.value("integralDouble")->kind(), V::Kind::real);
     EXPECT_EQ(reader.value("one")->kind(), V::Kind::integer);
@@ -101,7 +104,7 @@ TEST(JsonFileDefaultsDomain, EveryKindRoundTripsThroughTheFileWithItsType) {
 
 TEST(JsonFileDefaultsDomain, ChangingAndRestoringKeysGivesBackTheSameBytes) {
     DomainFolder f;
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     for (const auto& [k, v] : everyKind()) ASSERT_TRUE(domain.setValue(k, v));
     const std::string before = readFile(f.file());
 
@@ -116,7 +119,7 @@ TEST(JsonFileDefaultsDomain, ChangingAndRestoringKeysGivesBackTheSameBytes) {
 
 TEST(JsonFileDefaultsDomain, StoredFormIsTypedAndPrivate) {
     DomainFolder f;
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     ASSERT_TRUE(domain.setValue("b", V::fromDouble(2.0)));
     ASSERT_TRUE(domain.setValue("a", V::fromData("hi")));
     EXPECT_EQ(readFile(f.file()), R"({"a":{"t":"data","v":"aGk="},"b":{"t":"double","v":2.0}})");
@@ -130,19 +133,19 @@ TEST(JsonFileDefaultsDomain, StoredFormIsTypedAndPrivate) {
 
 TEST(JsonFileDefaultsDomain, RemovedAndMissingKeysStayAbsent) {
     DomainFolder f;
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     EXPECT_TRUE(domain.allValues().empty());
     EXPECT_TRUE(domain.removeValue("never-set")) << "removing an absent key is not an error";
     ASSERT_TRUE(domain.setValue("k", V::fromBool(false)));
     ASSERT_TRUE(domain.removeValue("k"));
     EXPECT_FALSE(domain.value("k"));
-    EXPECT_FALSE(JsonFileDefaultsDomain(f.file()).value("k"));
+    EXPECT_FALSE(JsonFileDefaultsDomain(f.file(), real).value("k"));
 }
 
 TEST(JsonFileDefaultsDomain, SynchronizeReloadsOnlyWhenTheFileChanged) {
     DomainFolder f;
-    JsonFileDefaultsDomain mine(f.file());
-    JsonFileDefaultsDomain other(f.file());
+    JsonFileDefaultsDomain mine(f.file(), real);
+    JsonFileDefaultsDomain other(f.file(), real);
     EXPECT_FALSE(mine.synchronize());
 
     ASSERT_TRUE(other.setValue("location", V::fromString("/home/u/Shots")));
@@ -167,18 +170,18 @@ TEST(JsonFileDefaultsDomain, SynchronizeReloadsOnlyWhenTheFileChanged) {
 
 TEST(JsonFileDefaultsDomain, WritersOfDifferentKeysKeepEachOthersValues) {
     DomainFolder f;
-    JsonFileDefaultsDomain first(f.file());
-    JsonFileDefaultsDomain second(f.file());
+    JsonFileDefaultsDomain first(f.file(), real);
+    JsonFileDefaultsDomain second(f.file(), real);
     ASSERT_TRUE(first.setValue("a", V::fromInteger(1)));
     ASSERT_TRUE(second.setValue("b", V::fromInteger(2))) << "second has not synchronised yet";
-    EXPECT_EQ(JsonFileDefaultsDomain(f.file()).allValues(),
+    EXPECT_EQ(JsonFileDefaultsDomain(f.file(), real).allValues(),
               (DefaultsValue::Dictionary{{"a", V::fromInteger(1)}, {"b", V::fromInteger(2)}}));
     EXPECT_EQ(second.allValues().size(), 2u) << "the write re-read the file first";
 }
 
 TEST(JsonFileDefaultsDomain, ValuesThatCannotBeStoredAreReportedAndChangeNothing) {
     DomainFolder f;
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     ASSERT_TRUE(domain.setValue("kept", V::fromInteger(1)));
     const std::string before = readFile(f.file());
     const std::vector<std::pair<std::string, V>> bad = {
@@ -203,7 +206,7 @@ TEST(JsonFileDefaultsDomain, ValuesThatCannotBeStoredAreReportedAndChangeNothing
 TEST(JsonFileDefaultsDomain, AFolderThatCannotBeCreatedIsReported) {
     TempDir dir;
     dir.write("config", "a file where the folder should be");
-    JsonFileDefaultsDomain domain(dir.file("config/tavrelo/d.json"));
+    JsonFileDefaultsDomain domain(dir.file("config/tavrelo/d.json"), real);
     auto result = domain.setValue("k", V::fromInteger(1));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().cause, DefaultsWriteError::Cause::notWritable);
@@ -215,7 +218,7 @@ TEST(JsonFileDefaultsDomain, AFolderThatCannotBeCreatedIsReported) {
 TEST(JsonFileDefaultsDomain, AFailedWriteIsReportedAndKeepsTheOldStateAsUser) {
     TAVRELO_REQUIRE_UNPRIVILEGED();
     DomainFolder f;
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     ASSERT_TRUE(domain.setValue("showInDock", V::fromBool(true)));
     const std::string before = readFile(f.file());
     ASSERT_EQ(::chmod(f.dir.file("tavrelo").c_str(), 0500), 0);
@@ -241,7 +244,7 @@ TEST(JsonFileDefaultsDomain, AnUnreadableFileIsLeftInPlaceThenMovedAsideByTheNex
         DomainFolder f;
         f.dir.write("tavrelo/com.example.domain.json", bytes);
         test::LogCapture log;
-        JsonFileDefaultsDomain domain(f.file());
+        JsonFileDefaultsDomain domain(f.file(), real);
         EXPECT_TRUE(domain.allValues().empty()) << bytes;
         EXPECT_EQ(log.messages("preferences").size(), 1u) << bytes;
         EXPECT_FALSE(domain.synchronize());
@@ -249,7 +252,7 @@ TEST(JsonFileDefaultsDomain, AnUnreadableFileIsLeftInPlaceThenMovedAsideByTheNex
 
         ASSERT_TRUE(domain.setValue("k", V::fromInteger(1))) << bytes;
         EXPECT_EQ(readFile(f.dir.file("tavrelo/com.example.domain.corrupt.json")), bytes);
-        EXPECT_EQ(JsonFileDefaultsDomain(f.file()).allValues(),
+        EXPECT_EQ(JsonFileDefaultsDomain(f.file(), real).allValues(),
                   (DefaultsValue::Dictionary{{"k", V::fromInteger(1)}}));
     }
 }
@@ -257,9 +260,9 @@ TEST(JsonFileDefaultsDomain, AnUnreadableFileIsLeftInPlaceThenMovedAsideByTheNex
 TEST(JsonFileDefaultsDomain, ASecondUnreadableFileNeverReplacesTheFirstCopy) {
     DomainFolder f;
     f.dir.write("tavrelo/com.example.domain.json", "first");
-    ASSERT_TRUE(JsonFileDefaultsDomain(f.file()).setValue("k", V::fromInteger(1)));
+    ASSERT_TRUE(JsonFileDefaultsDomain(f.file(), real).setValue("k", V::fromInteger(1)));
     f.dir.write("tavrelo/com.example.domain.json", "second");
-    ASSERT_TRUE(JsonFileDefaultsDomain(f.file()).setValue("k", V::fromInteger(2)));
+    ASSERT_TRUE(JsonFileDefaultsDomain(f.file(), real).setValue("k", V::fromInteger(2)));
     EXPECT_EQ(readFile(f.dir.file("tavrelo/com.example.domain.corrupt.json")), "first");
     EXPECT_EQ(readFile(f.dir.file("tavrelo/com.example.domain.corrupt-1.json")), "second");
 }
@@ -268,7 +271,7 @@ TEST(JsonFileDefaultsDomain, AnUnreadableFileThatCannotBeMovedAsideIsNotOverwrit
     TAVRELO_REQUIRE_UNPRIVILEGED();
     DomainFolder f;
     f.dir.write("tavrelo/com.example.domain.json", "unreadable");
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     ASSERT_EQ(::chmod(f.dir.file("tavrelo").c_str(), 0500), 0);
     auto result = domain.setValue("k", V::fromInteger(1));
     ::chmod(f.dir.file("tavrelo").c_str(), 0700);
@@ -283,7 +286,7 @@ TEST(JsonFileDefaultsDomain, AnUnreadableFileThatCannotBeMovedAsideIsNotOverwrit
 /// next write keeps them.
 void expectASettingsFileThatCannotBeReadIsKept(const test::ReadBreaker& breaker) {
     DomainFolder f;
-    ASSERT_TRUE(JsonFileDefaultsDomain(f.file()).setValue("kept", V::fromString("precious")));
+    ASSERT_TRUE(JsonFileDefaultsDomain(f.file(), real).setValue("kept", V::fromString("precious")));
     const std::string before = readFile(f.file());
     breaker.breakReading(f.file());
 
@@ -309,7 +312,7 @@ void expectASettingsFileThatCannotBeReadIsKept(const test::ReadBreaker& breaker)
     EXPECT_TRUE(domain.synchronize());
     EXPECT_EQ(domain.value("kept"), V::fromString("precious"));
     ASSERT_TRUE(domain.setValue("k", V::fromInteger(1)));
-    EXPECT_EQ(JsonFileDefaultsDomain(f.file()).allValues(),
+    EXPECT_EQ(JsonFileDefaultsDomain(f.file(), real).allValues(),
               (DefaultsValue::Dictionary{{"k", V::fromInteger(1)}, {"kept", V::fromString("precious")}}));
 }
 
@@ -324,7 +327,7 @@ TEST(JsonFileDefaultsDomain, AnIOErrorWhileReadingIsNotCorruption) {
 
 TEST(JsonFileDefaultsDomain, ABatchOfChangesIsOneWriteOfAllOrNone) {
     DomainFolder f;
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     ASSERT_TRUE(domain.setValues({{"a", V::fromInteger(1)}, {"b", V::fromInteger(2)}, {"c", V::fromInteger(3)}}));
     struct stat before {};
     ASSERT_EQ(::stat(f.file().c_str(), &before), 0);
@@ -347,7 +350,7 @@ TEST(JsonFileDefaultsDomain, ABatchOfChangesIsOneWriteOfAllOrNone) {
     const DefaultsValue::Dictionary expected{
         {"b", V::fromInteger(20)}, {"c", V::fromInteger(30)}, {"d", V::fromBool(true)}};
     EXPECT_EQ(domain.allValues(), expected);
-    EXPECT_EQ(JsonFileDefaultsDomain(f.file()).allValues(), expected);
+    EXPECT_EQ(JsonFileDefaultsDomain(f.file(), real).allValues(), expected);
 
     MemoryDefaultsDomain memory;
     ASSERT_TRUE(memory.setValues({{"a", V::fromInteger(1)}, {"b", V::fromInteger(2)}}));
@@ -358,13 +361,13 @@ TEST(JsonFileDefaultsDomain, ABatchOfChangesIsOneWriteOfAllOrNone) {
 
 TEST(JsonFileDefaultsDomain, LeftoversOfInterruptedWritesAreClearedWhenADomainOpens) {
     DomainFolder f;
-    ASSERT_TRUE(JsonFileDefaultsDomain(f.file()).setValue("k", V::fromInteger(1)));
+    ASSERT_TRUE(JsonFileDefaultsDomain(f.file(), real).setValue("k", V::fromInteger(1)));
     const std::string killed = f.dir.write("tavrelo/.tavrelo-0A0B0C0D-0E0F-4011-8213-141516171819.tmp", "{");
     const std::string running = f.dir.write("tavrelo/.tavrelo-1A0B0C0D-0E0F-4011-8213-141516171819.tmp", "{");
     const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, killed.c_str(), longAgo, 0), 0);
 
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     EXPECT_EQ(domain.value("k"), V::fromInteger(1));
     EXPECT_FALSE(std::filesystem::exists(killed));
     EXPECT_TRUE(std::filesystem::exists(running));
@@ -376,7 +379,7 @@ TEST(JsonFileDefaultsDomain, EntriesThatDoNotDecodeAreHiddenButKeptInTheFile) {
     const std::string badInt = R"({"t":"int","v":2.0})";
     f.dir.write("tavrelo/com.example.domain.json",
                 R"({"bad":)" + bad + R"(,"badInt":)" + badInt + R"(,"good":{"t":"int","v":1},"noType":5})");
-    JsonFileDefaultsDomain domain(f.file());
+    JsonFileDefaultsDomain domain(f.file(), real);
     EXPECT_EQ(domain.allValues(), (DefaultsValue::Dictionary{{"good", V::fromInteger(1)}}));
 
     ASSERT_TRUE(domain.setValue("other", V::fromBool(true)));
@@ -386,7 +389,7 @@ TEST(JsonFileDefaultsDomain, EntriesThatDoNotDecodeAreHiddenButKeptInTheFile) {
 
     ASSERT_TRUE(domain.setValue("bad", V::fromString("now readable")));
     ASSERT_TRUE(domain.removeValue("noType"));
-    const auto reread = JsonFileDefaultsDomain(f.file()).allValues();
+    const auto reread = JsonFileDefaultsDomain(f.file(), real).allValues();
     EXPECT_EQ(*reread.at("bad").asString(), "now readable");
     EXPECT_EQ(readFile(f.file()).find("noType"), std::string::npos);
     EXPECT_EQ(reread.count("badInt"), 0u);

@@ -116,7 +116,7 @@ TEST(AnnotationCanvasHost, DrawsOnARealModelAndTheDraftHoldsIt) {
     TempDir dir;
     ManualClock clock;
     ManualSleeper sleeper(clock);
-    auto history = makeActor<JSONHistoryRepository>(dir.file("history.json"));
+    auto history = CoreServices().makeHistory(dir.file("history.json"));
     auto drafts = makeActor<DraftStore>(dir.file("Drafts"));
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
