@@ -49,12 +49,6 @@ bool copyFileToClipboard(const QString& path) {
 
 namespace {
 
-SystemScreenshotPreferences screenshotPreferencesFrom(const AppEnvironment::Options& options) {
-    if (options.screenshotDefaults) return SystemScreenshotPreferences(options.screenshotDefaults);
-    if (auto standard = options.core.screenshotPreferences()) return *standard;
-    return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
-}
-
 std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& options) {
     if (options.defaults) return options.defaults;
     if (auto domain = options.core.defaultsDomain(Log::subsystem)) return domain;
@@ -64,12 +58,23 @@ std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& 
 
 } // namespace
 
+SystemScreenshotPreferences
+AppEnvironment::screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
+                                          const std::function<std::optional<SystemScreenshotPreferences>()>& standard) {
+    if (given) return SystemScreenshotPreferences(std::move(given));
+    if (auto found = standard()) return *found;
+    qCWarning(Log::app(), "No configuration folder; screenshot settings are kept for this run only");
+    return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
+}
+
 AppEnvironment::AppEnvironment(Options options, QObject* parent)
     : QObject(parent), defaults_(standardDefaults(options)),
       preferences_(std::make_shared<UserDefaultsPreferencesStore>(defaults_)), storage_(std::move(options.storage)),
       core_(options.core), history_(core_.makeHistory(storage_.historyIndexFile())),
       drafts_(core_.makeDrafts(storage_.draftsDirectory())), bookmarks_(core_.bookmarks()),
-      screenshotPreferences_(screenshotPreferencesFrom(options)), screenshotSettingsStore_(screenshotPreferences_),
+      screenshotPreferences_(screenshotPreferencesFrom(
+          options.screenshotDefaults, [&core = options.core] { return core.screenshotPreferences(); })),
+      screenshotSettingsStore_(screenshotPreferences_),
       resolver_(screenshotPreferences_, UserFolders::standard().home, UserFolders::standard().desktop),
       systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
       applier_(core_.screenshotToolApplier()),

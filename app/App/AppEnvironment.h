@@ -126,6 +126,12 @@ public:
     ConverterModel& converter();
     bool hasConverter() const { return converter_ != nullptr; }
 
+    /// The screenshot tool's settings: `given`, else `standard`'s, else
+    /// (no configuration folder is known) a store for this run only, which is logged.
+    static SystemScreenshotPreferences
+    screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
+                              const std::function<std::optional<SystemScreenshotPreferences>()>& standard);
+
     /// The launch's draft prune, for tests: resolves when it has run or was skipped.
     QCoro::Task<void> whenLaunchTasksIdle();
 

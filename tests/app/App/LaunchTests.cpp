@@ -87,6 +87,48 @@ TEST(AppEnvironment, ShowsOneEditorWindowAndAReopenBringsTheClosedWindowBack) {
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST(AppEnvironment, ScreenshotSettingsWithoutAConfigurationFolderAreKeptForThisRunWithAWarning) {
+    const auto given = std::make_shared<MemoryDefaultsDomain>();
+    const auto standardDomain = std::make_shared<MemoryDefaultsDomain>();
+    struct Case {
+        const char* name;
+        std::shared_ptr<DefaultsDomain> given;
+        bool standardKnown;
+        std::shared_ptr<DefaultsDomain> expected; ///< null: a new store of this run's
+        bool standardAsked;
+    };
+    const std::vector<Case> cases{
+        {"given", given, true, given, false},
+        {"standard", nullptr, true, standardDomain, true},
+        {"no configuration folder", nullptr, false, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        bool asked = false;
+        const SystemScreenshotPreferences preferences =
+            AppEnvironment::screenshotPreferencesFrom(c.given, [&]() -> std::optional<SystemScreenshotPreferences> {
+                asked = true;
+                if (!c.standardKnown) return std::nullopt;
+                return SystemScreenshotPreferences(standardDomain);
+            });
+        EXPECT_EQ(asked, c.standardAsked);
+        if (c.expected) {
+            EXPECT_EQ(preferences.defaults(), c.expected);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_NE(preferences.defaults(), nullptr);
+        EXPECT_NE(preferences.defaults(), given);
+        EXPECT_NE(preferences.defaults(), standardDomain);
+        EXPECT_NE(dynamic_cast<const MemoryDefaultsDomain*>(preferences.defaults().get()), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].category, "app");
+        EXPECT_EQ(log.lines()[0].level, QtWarningMsg);
+        EXPECT_EQ(log.lines()[0].message, "No configuration folder; screenshot settings are kept for this run only");
+    }
+}
+
 AnnotationDraft draftWithoutUnexportedChanges() {
     const AnnotationDocument document(Size{100, 80}, std::nullopt,
                                       {test::annotation(test::rectangle(Rect(1, 1, 4, 4)))});
