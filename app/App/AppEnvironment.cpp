@@ -1,6 +1,7 @@
 #include "App/AppEnvironment.h"
 
 #include "App/DraftPruning.h"
+#include "App/RecognitionWarmUp.h"
 #include "App/TabReloadObserver.h"
 #include "Capture/Notifications/CaptureNotifier.h"
 #include "Capture/Notifications/FreedesktopNotificationCenter.h"
@@ -15,7 +16,6 @@
 #include "Composition/CoreServices.h"
 #include "CaptureMonitor/UserFolders.h"
 #include "Platform/MemoryDefaultsDomain.h"
-#include "Recognition/TextRecognizerAsync.h"
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
@@ -113,7 +113,9 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
         });
     auto editorServices = EditorServices::real(sleeper_, bookmarks_);
     editorServices.temporaryFiles = temporaryFiles_;
+    EditorRecognition& recognition = editorServices.recognition;
     editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));
+    recognitionWarmUp_ = std::make_unique<RecognitionWarmUp>(*editor_, recognition);
     editorWindow_ = std::make_unique<EditorWindowController>(*editor_, *defaults_, *appearance_, updates_,
                                                              [this] { openSettings(); });
     floatingPreview_ = std::make_unique<FloatingPreviewController>(
@@ -167,16 +169,6 @@ void AppEnvironment::start() {
         if (state == Qt::ApplicationActive) loginItem_.refresh();
     });
     editor_->setStartCapture([this] { (void)screenshotLauncher_.launch(); });
-    // Text recognition is warmed up when a tab with a loaded image is first
-    // selected: before any recognition can be asked for, yet never at a
-    // launch that only opens the editor with nothing in it.
-    const auto warmWhenLoaded = [this, warmed = std::make_shared<bool>(false)] {
-        if (*warmed || editor_->currentLoadState() != ImageLoadState::loaded) return;
-        *warmed = true;
-        TextRecognizer::warmUp();
-    };
-    connect(editor_.get(), &EditorModel::selectedIDChanged, this, warmWhenLoaded);
-    connect(editor_.get(), &EditorModel::loadStateChanged, this, warmWhenLoaded);
     capture_->onCapture = [self = QPointer<AppEnvironment>(this)](const CaptureRecord& record, bool isCatchUp) {
         if (self) self->handleCapture(record, isCatchUp);
     };

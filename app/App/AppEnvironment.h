@@ -58,6 +58,7 @@ class ConverterModel;
 class DesktopSettings;
 class EditorWindowController;
 class FloatingPreviewController;
+class RecognitionWarmUp;
 class TabReloadObserver;
 
 class AppEnvironment : public QObject {
@@ -161,6 +162,8 @@ private:
     TimerSleeper sleeper_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<EditorModel> editor_;
+    /// Before the editor model goes, so it never reads a model being destroyed.
+    std::unique_ptr<RecognitionWarmUp> recognitionWarmUp_;
     UpdateController updates_;
     LoginItemModel loginItem_;
     std::unique_ptr<DesktopSettings> desktop_;
