@@ -193,15 +193,7 @@ void AppEnvironment::didFinishLaunching() {
 }
 
 void AppEnvironment::reopen() {
-    QWidget* visible = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup &&
-            !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
-            visible = window;
-            if (window == QApplication::activeWindow()) break;
-        }
-    if (visible) {
-        // The last active window when it is among them, else any visible one.
+    if (QWidget* visible = activeWindows_.lastActiveVisible()) {
         WindowRouter::bringForward(visible);
         return;
     }

@@ -11,6 +11,7 @@
 // moc cannot parse the JSON library's headers, and needs nothing from them.
 #ifndef Q_MOC_RUN
 #include "App/ActivationPolicy.h"
+#include "App/ActiveWindows.h"
 #include "App/CaptureResponse.h"
 #include "App/System/FileDialogs.h"
 #include "App/System/FileManager.h"
@@ -177,6 +178,7 @@ private:
     CaptureActionSetter captureActions_;
     std::unique_ptr<TabReloadObserver> tabReloads_;
     WindowRouter windows_;
+    ActiveWindows activeWindows_;
     Termination termination_;
     ActivationPolicy activationPolicy_;
     // After the editor model and the appearance, so the window goes first.

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
 #include <filesystem>
 
 using namespace tavrelo;
@@ -127,6 +131,60 @@ TEST(AppEnvironment, ScreenshotSettingsWithoutAConfigurationFolderAreKeptForThis
         EXPECT_EQ(log.lines()[0].level, QtWarningMsg);
         EXPECT_EQ(log.lines()[0].message, "No configuration folder; screenshot settings are kept for this run only");
     }
+}
+
+TEST(AppEnvironment, AReopenBringsForwardTheVisibleWindowThatWasActiveLast) {
+    EnvironmentFixture f;
+    ScopedEnvironment data("XDG_DATA_HOME", f.dir.path() + "/data");
+    auto& env = f.make(*prepareStorage());
+    env.preferences().update([](AppPreferences& p) { p.hasCompletedOnboarding = true; });
+    env.windows().registerWindow(QStringLiteral("settings"), [] {
+        auto* window = new QWidget;
+        window->setWindowTitle(QStringLiteral("Settings"));
+        return window;
+    });
+    env.showEditor();
+    QWidget* editor = env.editorWindow().window();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QWidget* settings = env.windows().open(QStringLiteral("settings"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    // A window shown without activation (as the floating preview is) never counts.
+    QWidget preview;
+    preview.setAttribute(Qt::WA_ShowWithoutActivating);
+    preview.show();
+    // Another program's window takes the focus: no window of ours is active.
+    QWindow elsewhere;
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    };
+    const auto leave = [&elsewhere] {
+        elsewhere.show();
+        elsewhere.requestActivate();
+        return QTest::qWaitForWindowActive(&elsewhere) && QApplication::activeWindow() == nullptr;
+    };
+
+    // Both orders: whichever was active last comes forward, whatever Qt's list of windows says.
+    for (QWidget* last : {editor, settings, editor}) {
+        QWidget* before = last == editor ? settings : editor;
+        ASSERT_TRUE(activate(before));
+        ASSERT_TRUE(activate(last));
+        ASSERT_TRUE(leave());
+        env.reopen();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(last)) << last->windowTitle().toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), last) << last->windowTitle().toStdString();
+    }
+
+    // The last active window was closed: the one active before it.
+    ASSERT_TRUE(activate(editor));
+    ASSERT_TRUE(activate(settings));
+    settings->close();
+    ASSERT_TRUE(leave());
+    env.reopen();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_FALSE(settings->isVisible());
 }
 
 AnnotationDraft draftWithoutUnexportedChanges() {
