@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
 
     TavreloApplication tavrelo(TavreloApplication::standardOptions(*storage));
     instance.setOnReopen([&tavrelo] { tavrelo.environment().reopen(); });
-    interrupts.listen([&tavrelo](int signal) {
-        qCInfo(Log::app(), "Signal %d received; quitting", signal);
-        tavrelo.quit();
-    });
+    tavrelo.environment().termination().quitOnSignals(interrupts);
     QTimer::singleShot(0, &tavrelo, [&tavrelo] { tavrelo.didFinishLaunching(); });
     return QApplication::exec();
 }

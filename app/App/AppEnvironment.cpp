@@ -1,6 +1,7 @@
 #include "App/AppEnvironment.h"
 
 #include "App/DraftPruning.h"
+#include "App/RecognitionWarmUp.h"
 #include "App/TabReloadObserver.h"
 #include "Capture/Notifications/CaptureNotifier.h"
 #include "Capture/Notifications/FreedesktopNotificationCenter.h"
@@ -15,7 +16,6 @@
 #include "Composition/CoreServices.h"
 #include "CaptureMonitor/UserFolders.h"
 #include "Platform/MemoryDefaultsDomain.h"
-#include "Recognition/TextRecognizerAsync.h"
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
@@ -49,12 +49,6 @@ bool copyFileToClipboard(const QString& path) {
 
 namespace {
 
-SystemScreenshotPreferences screenshotPreferencesFrom(const AppEnvironment::Options& options) {
-    if (options.screenshotDefaults) return SystemScreenshotPreferences(options.screenshotDefaults);
-    if (auto standard = options.core.screenshotPreferences()) return *standard;
-    return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
-}
-
 std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& options) {
     if (options.defaults) return options.defaults;
     if (auto domain = options.core.defaultsDomain(Log::subsystem)) return domain;
@@ -64,12 +58,23 @@ std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& 
 
 } // namespace
 
+SystemScreenshotPreferences
+AppEnvironment::screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
+                                          const std::function<std::optional<SystemScreenshotPreferences>()>& standard) {
+    if (given) return SystemScreenshotPreferences(std::move(given));
+    if (auto found = standard()) return *found;
+    qCWarning(Log::app(), "No configuration folder; screenshot settings are kept for this run only");
+    return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
+}
+
 AppEnvironment::AppEnvironment(Options options, QObject* parent)
     : QObject(parent), defaults_(standardDefaults(options)),
       preferences_(std::make_shared<UserDefaultsPreferencesStore>(defaults_)), storage_(std::move(options.storage)),
       core_(options.core), history_(core_.makeHistory(storage_.historyIndexFile())),
       drafts_(core_.makeDrafts(storage_.draftsDirectory())), bookmarks_(core_.bookmarks()),
-      screenshotPreferences_(screenshotPreferencesFrom(options)), screenshotSettingsStore_(screenshotPreferences_),
+      screenshotPreferences_(screenshotPreferencesFrom(
+          options.screenshotDefaults, [&core = options.core] { return core.screenshotPreferences(); })),
+      screenshotSettingsStore_(screenshotPreferences_),
       resolver_(screenshotPreferences_, UserFolders::standard().home, UserFolders::standard().desktop),
       systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
       applier_(core_.screenshotToolApplier()),
@@ -110,7 +115,9 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
         });
     auto editorServices = EditorServices::real(sleeper_, bookmarks_);
     editorServices.temporaryFiles = temporaryFiles_;
+    EditorRecognition& recognition = editorServices.recognition;
     editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));
+    recognitionWarmUp_ = std::make_unique<RecognitionWarmUp>(*editor_, recognition);
     editorWindow_ = std::make_unique<EditorWindowController>(*editor_, *defaults_, *appearance_, updates_,
                                                              [this] { openSettings(); });
     floatingPreview_ = std::make_unique<FloatingPreviewController>(
@@ -164,16 +171,6 @@ void AppEnvironment::start() {
         if (state == Qt::ApplicationActive) loginItem_.refresh();
     });
     editor_->setStartCapture([this] { (void)screenshotLauncher_.launch(); });
-    // Text recognition is warmed up when a tab with a loaded image is first
-    // selected: before any recognition can be asked for, yet never at a
-    // launch that only opens the editor with nothing in it.
-    const auto warmWhenLoaded = [this, warmed = std::make_shared<bool>(false)] {
-        if (*warmed || editor_->currentLoadState() != ImageLoadState::loaded) return;
-        *warmed = true;
-        TextRecognizer::warmUp();
-    };
-    connect(editor_.get(), &EditorModel::selectedIDChanged, this, warmWhenLoaded);
-    connect(editor_.get(), &EditorModel::loadStateChanged, this, warmWhenLoaded);
     capture_->onCapture = [self = QPointer<AppEnvironment>(this)](const CaptureRecord& record, bool isCatchUp) {
         if (self) self->handleCapture(record, isCatchUp);
     };
@@ -198,15 +195,7 @@ void AppEnvironment::didFinishLaunching() {
 }
 
 void AppEnvironment::reopen() {
-    QWidget* visible = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup &&
-            !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
-            visible = window;
-            if (window == QApplication::activeWindow()) break;
-        }
-    if (visible) {
-        // The last active window when it is among them, else any visible one.
+    if (QWidget* visible = activeWindows_.lastActiveVisible()) {
         WindowRouter::bringForward(visible);
         return;
     }

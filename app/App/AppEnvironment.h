@@ -11,6 +11,7 @@
 // moc cannot parse the JSON library's headers, and needs nothing from them.
 #ifndef Q_MOC_RUN
 #include "App/ActivationPolicy.h"
+#include "App/ActiveWindows.h"
 #include "App/CaptureResponse.h"
 #include "App/System/FileDialogs.h"
 #include "App/System/FileManager.h"
@@ -58,6 +59,7 @@ class ConverterModel;
 class DesktopSettings;
 class EditorWindowController;
 class FloatingPreviewController;
+class RecognitionWarmUp;
 class TabReloadObserver;
 
 class AppEnvironment : public QObject {
@@ -126,6 +128,12 @@ public:
     ConverterModel& converter();
     bool hasConverter() const { return converter_ != nullptr; }
 
+    /// The screenshot tool's settings: `given`, else `standard`'s, else
+    /// (no configuration folder is known) a store for this run only, which is logged.
+    static SystemScreenshotPreferences
+    screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
+                              const std::function<std::optional<SystemScreenshotPreferences>()>& standard);
+
     /// The launch's draft prune, for tests: resolves when it has run or was skipped.
     QCoro::Task<void> whenLaunchTasksIdle();
 
@@ -155,6 +163,8 @@ private:
     TimerSleeper sleeper_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<EditorModel> editor_;
+    /// Before the editor model goes, so it never reads a model being destroyed.
+    std::unique_ptr<RecognitionWarmUp> recognitionWarmUp_;
     UpdateController updates_;
     LoginItemModel loginItem_;
     std::unique_ptr<DesktopSettings> desktop_;
@@ -168,6 +178,7 @@ private:
     CaptureActionSetter captureActions_;
     std::unique_ptr<TabReloadObserver> tabReloads_;
     WindowRouter windows_;
+    ActiveWindows activeWindows_;
     Termination termination_;
     ActivationPolicy activationPolicy_;
     // After the editor model and the appearance, so the window goes first.

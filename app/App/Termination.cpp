@@ -1,5 +1,6 @@
 #include "App/Termination.h"
 
+#include "Async/Interrupts.h"
 #include "Logging/Log.h"
 
 #include <QApplication>
@@ -35,6 +36,13 @@ void Termination::quit() {
         return;
     }
     for (const auto& step : quitSteps_) runQuitStep(this, progress, step);
+}
+
+void Termination::quitOnSignals(Interrupts& interrupts) {
+    interrupts.listen([self = QPointer<Termination>(this)](int signal) {
+        qCInfo(Log::app(), "Signal %d received; quitting", signal);
+        if (self) self->quit();
+    });
 }
 
 QCoro::Task<void> Termination::runQuitStep(QPointer<Termination> self, std::shared_ptr<Progress> progress,

@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+namespace tavrelo {
+class Interrupts;
+}
+
 namespace tavrelo::app {
 
 class Termination : public QObject {
@@ -43,10 +47,15 @@ public:
 
     /// The termination steps, once per process run.
     void runSteps();
+    /// Whether the termination steps have run.
+    bool stepsRan() const { return stepsRan_; }
     /// The termination steps, then the quit steps, then the windows closed and
     /// the loop quit. A second call does nothing.
     void quit();
     bool isQuitting() const { return quitting_; }
+    /// Starts listening to `interrupts`: each signal it delivers (SIGINT,
+    /// SIGTERM, SIGHUP) is logged and quits.
+    void quitOnSignals(Interrupts& interrupts);
 
 Q_SIGNALS:
     /// The quit steps have ended (or their time ran out); the loop quits next.

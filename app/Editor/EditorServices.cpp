@@ -35,6 +35,8 @@ CoreEditorRecognition& CoreEditorRecognition::shared() {
     return recognition;
 }
 
+void CoreEditorRecognition::warmUp() { TextRecognizer::warmUp(); }
+
 QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
 CoreEditorRecognition::recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region,
                                           std::stop_token stop) {

@@ -64,6 +64,9 @@ public:
     virtual QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
     findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                       std::stop_token stop) = 0;
+    /// Loads the recognition model in the background, so the first
+    /// recognition does not wait for it; returns at once.
+    virtual void warmUp() = 0;
 };
 
 /// The core's recogniser on its recognition pool.
@@ -78,6 +81,7 @@ public:
     QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
     findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                       std::stop_token stop) override;
+    void warmUp() override;
 };
 
 /// Flattens a document onto its image; runs on pool threads.

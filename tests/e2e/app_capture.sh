@@ -2,7 +2,8 @@
 # The real tavrelo on a private X server and session bus, with the fake
 # desktop (notification service and tray host): the tray menu, a capture into
 # the history, drafts written at SIGTERM, a second launch bringing the first
-# forward, the floating preview, a notification's click, and Quit.
+# forward, the floating preview, a notification's click, and Quit; SIGTERM,
+# SIGINT and SIGHUP each end a run through the termination steps.
 # Usage: app_capture.sh <build folder>
 set -u
 source "$(dirname "$0")/support/app_session.bash" "${1:-}"
@@ -42,6 +43,30 @@ for label, ident in items: print(label + "=" + ident)'
 }
 menu_id() { menu_layout "$1" | grep -F "$2=" | head -1 | cut -d= -f2; }
 stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
+# The checkpoint's date (seconds since 2001), empty when there is none.
+checkpoint_date() { "$tavctl" defaults dump | python3 -c '
+import json, sys
+c = json.load(sys.stdin).get("tavrelo.watch.checkpoint", {}).get("v", {})
+print(c.get("date", {}).get("v", ""))'; }
+# stop_with SIGNAL NUMBER STEP LOG: the signal ends tavrelo with 0 within 5 s,
+# it is logged, and the termination steps wrote the checkpoint anew.
+stop_with() {
+    local before after rc= end
+    before=$(checkpoint_date)
+    [ -n "$before" ] || fail "$3: no checkpoint while watching"
+    sleep 1.1 # a later checkpoint has a later date
+    kill -"$1" "$app"
+    end=$((SECONDS + 5))
+    while [ $SECONDS -le $end ]; do
+        if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
+        sleep 0.1
+    done
+    [ "$rc" = 0 ] && pass "$3: exit 0 at SIG$1" || { fail "$3: exit at SIG$1: '${rc:-still running}'"; stop_tavrelo; }
+    logged "$work/$4" "Signal $2 received; quitting" && pass "$3: SIG$1 logged" || fail "$3: SIG$1 not logged"
+    after=$(checkpoint_date)
+    python3 -c 'import sys; sys.exit(0 if float(sys.argv[2]) > float(sys.argv[1]) else 1)' "${before:-0}" "${after:-0}" &&
+        pass "$3: checkpoint written at SIG$1" || fail "$3: checkpoint not written at SIG$1 ($before, $after)"
+}
 
 set_capture_action openEditor
 
@@ -95,7 +120,7 @@ timeout 5 "$tavrelo" >"$work/second.log" 2>&1; rc=$?
 [ $rc = 0 ] && pass "3: second launch exits 0" || fail "3: second launch: $rc"
 wait_for 5 logged "$work/app3.log" "Reopen requested" && pass "3: Reopen requested" || fail "3: no 'Reopen requested'"
 wait_for 5 editor_visible && pass "3: editor visible again" || fail "3: editor not visible after reopen"
-stop_tavrelo
+stop_with INT 2 3 app3.log
 
 # 4. Floating preview.
 "$tavctl" prefs set 'captureAction="floatingPreview"' >/dev/null
@@ -117,7 +142,7 @@ if wait_for 10 preview_shown; then
 else
     fail "4: no preview window"
 fi
-stop_tavrelo
+stop_with HUP 1 4 app4.log
 
 # 5. Notification.
 "$tavctl" prefs set 'captureAction="notification"' >/dev/null

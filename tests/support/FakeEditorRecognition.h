@@ -29,6 +29,7 @@ public:
 
     std::vector<TextCall> textCalls;
     std::vector<RegionsCall> regionsCalls;
+    int warmUps = 0;
 
     /// Answers the oldest text call still waiting.
     void answerText(TextResult result) { text_.answer(std::move(result)); }
@@ -51,6 +52,8 @@ public:
         regionsCalls.push_back({image, document, languages, stop});
         co_return co_await regions_.wait();
     }
+
+    void warmUp() override { ++warmUps; }
 
 private:
     HeldAnswers<TextResult> text_;

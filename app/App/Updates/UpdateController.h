@@ -65,9 +65,13 @@ Q_SIGNALS:
     void automaticUpdatesEnabledChanged();
     void lastCheckChanged();
 
+protected:
+    /// No updater report makes the controller unavailable again; tests use
+    /// this to change the state under a view that was built for another.
+    void setState(UpdateState state);
+
 private:
     void refresh();
-    void setState(UpdateState state);
     void updateDownloaded(const QString& version, std::function<void()> install);
 
     std::shared_ptr<UpdateBackend> backend_;

@@ -37,7 +37,13 @@ struct EnvironmentFixture {
     }
 
     app::AppEnvironment& make(AppStorageLocations storage) {
-        environment = std::make_unique<app::AppEnvironment>(app::AppEnvironment::Options{
+        environment = std::make_unique<app::AppEnvironment>(options(std::move(storage)));
+        return *environment;
+    }
+
+    /// The environment's options over the temporary folders, for an owner that builds it.
+    app::AppEnvironment::Options options(AppStorageLocations storage) {
+        return app::AppEnvironment::Options{
             .storage = std::move(storage),
             .core = CoreServices(),
             .defaults = std::make_shared<MemoryDefaultsDomain>(),
@@ -46,8 +52,7 @@ struct EnvironmentFixture {
             .notificationCenter = std::make_unique<NoNotifications>(),
             .systemEvents = std::make_unique<test::FakeSystemEvents>(),
             .temporaryFiles = app::PrivateTemporaryFiles(dir.path() + "/run"),
-        });
-        return *environment;
+        };
     }
 };
 

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
 #include <filesystem>
 
 using namespace tavrelo;
@@ -85,6 +89,102 @@ TEST(AppEnvironment, ShowsOneEditorWindowAndAReopenBringsTheClosedWindowBack) {
     env.reopen();
     EXPECT_EQ(env.editorWindow().window(), window);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST(AppEnvironment, ScreenshotSettingsWithoutAConfigurationFolderAreKeptForThisRunWithAWarning) {
+    const auto given = std::make_shared<MemoryDefaultsDomain>();
+    const auto standardDomain = std::make_shared<MemoryDefaultsDomain>();
+    struct Case {
+        const char* name;
+        std::shared_ptr<DefaultsDomain> given;
+        bool standardKnown;
+        std::shared_ptr<DefaultsDomain> expected; ///< null: a new store of this run's
+        bool standardAsked;
+    };
+    const std::vector<Case> cases{
+        {"given", given, true, given, false},
+        {"standard", nullptr, true, standardDomain, true},
+        {"no configuration folder", nullptr, false, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        bool asked = false;
+        const SystemScreenshotPreferences preferences =
+            AppEnvironment::screenshotPreferencesFrom(c.given, [&]() -> std::optional<SystemScreenshotPreferences> {
+                asked = true;
+                if (!c.standardKnown) return std::nullopt;
+                return SystemScreenshotPreferences(standardDomain);
+            });
+        EXPECT_EQ(asked, c.standardAsked);
+        if (c.expected) {
+            EXPECT_EQ(preferences.defaults(), c.expected);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_NE(preferences.defaults(), nullptr);
+        EXPECT_NE(preferences.defaults(), given);
+        EXPECT_NE(preferences.defaults(), standardDomain);
+        EXPECT_NE(dynamic_cast<const MemoryDefaultsDomain*>(preferences.defaults().get()), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].category, "app");
+        EXPECT_EQ(log.lines()[0].level, QtWarningMsg);
+        EXPECT_EQ(log.lines()[0].message, "No configuration folder; screenshot settings are kept for this run only");
+    }
+}
+
+TEST(AppEnvironment, AReopenBringsForwardTheVisibleWindowThatWasActiveLast) {
+    EnvironmentFixture f;
+    ScopedEnvironment data("XDG_DATA_HOME", f.dir.path() + "/data");
+    auto& env = f.make(*prepareStorage());
+    env.preferences().update([](AppPreferences& p) { p.hasCompletedOnboarding = true; });
+    env.windows().registerWindow(QStringLiteral("settings"), [] {
+        auto* window = new QWidget;
+        window->setWindowTitle(QStringLiteral("Settings"));
+        return window;
+    });
+    env.showEditor();
+    QWidget* editor = env.editorWindow().window();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QWidget* settings = env.windows().open(QStringLiteral("settings"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    // A window shown without activation (as the floating preview is) never counts.
+    QWidget preview;
+    preview.setAttribute(Qt::WA_ShowWithoutActivating);
+    preview.show();
+    // Another program's window takes the focus: no window of ours is active.
+    QWindow elsewhere;
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    };
+    const auto leave = [&elsewhere] {
+        elsewhere.show();
+        elsewhere.requestActivate();
+        return QTest::qWaitForWindowActive(&elsewhere) && QApplication::activeWindow() == nullptr;
+    };
+
+    // Both orders: whichever was active last comes forward, whatever Qt's list of windows says.
+    for (QWidget* last : {editor, settings, editor}) {
+        QWidget* before = last == editor ? settings : editor;
+        ASSERT_TRUE(activate(before));
+        ASSERT_TRUE(activate(last));
+        ASSERT_TRUE(leave());
+        env.reopen();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(last)) << last->windowTitle().toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), last) << last->windowTitle().toStdString();
+    }
+
+    // The last active window was closed: the one active before it.
+    ASSERT_TRUE(activate(editor));
+    ASSERT_TRUE(activate(settings));
+    settings->close();
+    ASSERT_TRUE(leave());
+    env.reopen();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_FALSE(settings->isVisible());
 }
 
 AnnotationDraft draftWithoutUnexportedChanges() {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +112,51 @@ TEST(Startup, TheProgramEndsWithAnErrorWhenNoStorageFolderIsUsable) {
     EXPECT_EQ(app::runStartup({p.link, p.foreign}), 1);
     p.expectUntouched();
     EXPECT_EQ(app::runStartup({p.usable}), 0);
+}
+
+/// Sets an entry's change time `age` into the past (the entry itself, never what a link names).
+void makeOld(const std::string& path, std::chrono::hours age) {
+    const auto then = std::chrono::system_clock::now() - age;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(then.time_since_epoch()).count();
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(Startup, TheSweepRemovesEveryKindOfStaleLeftoverAndKeepsTheRest) {
+    // The sweep as the launch runs it: the user's own private folder.
+    test::TempDir dir;
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.path());
+    const auto folder = app::PrivateTemporaryFiles().folder();
+    ASSERT_TRUE(folder);
+    ASSERT_EQ(folder->rfind(dir.path() + "/", 0), 0u) << *folder;
+    const auto plant = [&](const std::string& name, std::chrono::hours age, bool asFolder) {
+        const std::string path = *folder + "/" + name;
+        if (asFolder) {
+            std::filesystem::create_directory(path);
+            std::ofstream(path + "/shot.png") << "png";
+            makeOld(path + "/shot.png", age);
+        } else {
+            std::ofstream(path) << "png";
+        }
+        makeOld(path, age);
+        return path;
+    };
+    const std::vector<std::string> stale{
+        plant("tavrelo-notification-1.png", std::chrono::hours(25), false),
+        plant("TavreloDrag-1", std::chrono::hours(25), true),
+    };
+    const std::vector<std::string> kept{
+        plant("tavrelo-notification-2.png", std::chrono::hours(23), false),
+        plant("TavreloDrag-2", std::chrono::hours(1), true),
+        plant("someone-else-1.png", std::chrono::hours(48), false),
+        plant("Drag-1", std::chrono::hours(48), true),
+    };
+    EXPECT_EQ(app::sweepTemporaryFiles(), 2);
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(kept[1] + "/shot.png"));
+    // Nothing stale is left: a second launch removes nothing more.
+    EXPECT_EQ(app::sweepTemporaryFiles(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "App/Termination.h"
 
+#include "Async/Interrupts.h"
 #include "support/AsyncTest.h"
 #include "support/LogCapture.h"
 
@@ -8,6 +9,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,38 @@ TEST(Termination, AQuitStepThatHangsDelaysTheQuitOnlyUntilTheLimit) {
     QCoreApplication::processEvents();
     test::runUntilDone(sleepMs(20));
     EXPECT_EQ(r.calls.size(), 3u);
+}
+
+TEST(Termination, EachTerminationSignalRunsTheStepsAndQuitsTheLoop) {
+    // The signals are blocked in this thread and read from their descriptor,
+    // as in the application; raise() sends each to this thread, where only
+    // the descriptor sees it.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Interrupts interrupts({SIGINT, SIGTERM, SIGHUP});
+        ASSERT_TRUE(interrupts.available());
+        test::LogCapture log;
+        Recorded r;
+        bool stepEnded = false;
+        r.termination.addQuitStep([&stepEnded]() -> QCoro::Task<void> {
+            co_await sleepMs(5);
+            stepEnded = true;
+        });
+        r.termination.quitOnSignals(interrupts);
+        EXPECT_TRUE(interrupts.listening());
+        EXPECT_TRUE(r.calls.empty());
+        ASSERT_EQ(::raise(signal), 0);
+        ASSERT_TRUE(test::runUntil([&] { return r.calls.size() == 3; }));
+        EXPECT_EQ(r.calls, (std::vector<std::string>{"checkpoint", "drafts", "quit loop"}));
+        EXPECT_TRUE(stepEnded); // the quit steps ended before the loop was quit
+        EXPECT_TRUE(log.contains("app", "Signal " + std::to_string(signal) + " received; quitting"));
+
+        // A second signal while quitting runs nothing more.
+        ASSERT_EQ(::raise(signal), 0);
+        ASSERT_TRUE(test::runUntil([&] { return log.messages("app").size() == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(r.calls.size(), 3u);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPointer>
+#include <QSignalBlocker>
 
 #include <memory>
 #include <vector>
@@ -30,15 +32,22 @@ QAction* itemNamed(const QMenu& menu, const QString& text) {
     return nullptr;
 }
 
+/// An update controller whose state a test can set.
+class SettableUpdates final : public UpdateController {
+public:
+    using UpdateController::setState;
+    using UpdateController::UpdateController;
+};
+
 struct MenuFixture {
     std::shared_ptr<test::FakeUpdateBackend> backend = std::make_shared<test::FakeUpdateBackend>();
-    std::unique_ptr<UpdateController> updates;
+    std::unique_ptr<SettableUpdates> updates;
     std::vector<QString> calls;
     std::unique_ptr<MenuBarContent> content;
 
     /// `available`: the updater starts (idle), else the controller stays unavailable.
     explicit MenuFixture(bool available) {
-        updates = std::make_unique<UpdateController>(available ? backend : nullptr,
+        updates = std::make_unique<SettableUpdates>(available ? backend : nullptr,
                                                      available ? QStringLiteral("key") : QString());
         content = std::make_unique<MenuBarContent>(*updates, MenuBarContent::Actions{
                                                                  .openEditor = [this] { calls.push_back("editor"); },
@@ -92,6 +101,34 @@ TEST(MenuBarContent, InstallWithoutAnInstallActionDoesNothing) {
     f.backend->reports.downloaded(QStringLiteral("2.1"), [&installs] { ++installs; });
     itemNamed(f.menu(), "Install Tavrelo 2.1 and Relaunch")->trigger();
     EXPECT_EQ(installs, 1);
+}
+
+TEST(MenuBarContent, CheckForUpdatesReadsTheStateAgainWhenClicked) {
+    MenuFixture f(true);
+    const QPointer<QAction> check = itemNamed(f.menu(), "Check for Updates…");
+    ASSERT_TRUE(check);
+    // The state turns unavailable after the menu was built and before the
+    // click, and the menu has not been rebuilt yet: the item is still there.
+    {
+        const QSignalBlocker unheard(f.updates.get());
+        f.updates->setState(UpdateState::unavailable());
+    }
+    ASSERT_TRUE(check);
+    ASSERT_EQ(itemNamed(f.menu(), "Check for Updates…"), check.data());
+    check->trigger();
+    EXPECT_EQ(f.backend->userChecks, 0);
+    EXPECT_TRUE(f.calls.empty());
+    // Available again: the same item checks.
+    {
+        const QSignalBlocker unheard(f.updates.get());
+        f.updates->setState(UpdateState::idle());
+    }
+    check->trigger();
+    EXPECT_EQ(f.backend->userChecks, 1);
+    // Once the menu hears of the unavailable state, the item is gone.
+    f.updates->setState(UpdateState::unavailable());
+    EXPECT_FALSE(check);
+    EXPECT_EQ(itemNamed(f.menu(), "Check for Updates…"), nullptr);
 }
 
 class FakeTrayIcon final : public TrayIcon {
