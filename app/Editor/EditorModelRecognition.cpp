@@ -5,6 +5,7 @@
 
 #include "Editor/EditorModel.h"
 
+#include "Editor/EditorShortcuts.h"
 #include "Foundation/MainThread.h"
 #include "Logging/Log.h"
 #include "Recognition/RecognitionLanguages.h"
@@ -13,7 +14,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QLocale>
 #include <QPointer>
 
@@ -74,7 +74,8 @@ QString EditorModel::sensitiveSummary(const std::vector<SensitiveRegion>& region
     for (SensitiveDataKind kind : allSensitiveDataKinds)
         if (const auto it = counts.find(kind); it != counts.end()) phrases << kindPhrase(kind, it->second);
     return Wording::text("Redacted %@. Check the image: you can undo with ⌘Z.",
-                         {listLocale().createSeparatedList(phrases)}, QKeySequence(Qt::CTRL | Qt::Key_Z));
+                         {listLocale().createSeparatedList(phrases)},
+                         EditorShortcuts::keys(EditorShortcuts::Command::undo));
 }
 
 void EditorModel::setIsRecognizingText(bool value) {

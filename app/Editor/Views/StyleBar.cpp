@@ -2,6 +2,7 @@
 
 #include "Editor/EditorModel.h"
 #include "Editor/EditorPalette.h"
+#include "Editor/EditorShortcuts.h"
 #include "Editor/Views/ColorPanelBridge.h"
 #include "Editor/Views/StableDigits.h"
 #include "UI/Kit/IconButton.h"
@@ -198,7 +199,8 @@ void StyleBar::build() {
     layout->addWidget(new ToolbarSeparator(this));
 
     delete_ = new IconButton(QStringLiteral("trash"), 28, this);
-    delete_->setToolTip(Wording::text("Delete selected annotation (⌫)", {}, QKeySequence(Qt::Key_Backspace)));
+    delete_->setToolTip(Wording::text("Delete selected annotation (⌫)", {},
+                                      EditorShortcuts::keys(EditorShortcuts::Command::deleteSelection)));
     delete_->setAccessibleName(tr("Delete selected annotation"));
     connect(delete_, &QAbstractButton::clicked, this, [this] {
         if (!model_.selectedAnnotationID()) return;

@@ -357,7 +357,7 @@ void TabStrip::refresh() {
     row_->update();
 }
 
-void TabStrip::scrollToSelection() {
+void TabStrip::scrollToSelection(Motion motion) {
     const auto& id = model_.selectedID();
     if (!id || !shownOnce_) return;
     TabChip* c = chip(*id);
@@ -370,14 +370,15 @@ void TabStrip::scrollToSelection() {
     const int current = scroll_->state() == QAbstractAnimation::Running ? scroll_->endValue().toInt() : bar->value();
     const QRect g = c->geometry();
     int target = current;
-    if (g.left() < current)
+    // A chip wider than the strip shows its start: the thumbnail and the name.
+    if (g.left() < current || g.width() > viewWidth)
         target = g.left();
     else if (g.right() + 1 > current + viewWidth)
         target = g.right() + 1 - viewWidth;
     target = std::clamp(target, bar->minimum(), bar->maximum());
     scroll_->stop();
     if (target == bar->value()) return;
-    if (!Animations::enabled() || duration_.count() <= 0) {
+    if (motion == Motion::immediate || !Animations::enabled() || duration_.count() <= 0) {
         bar->setValue(target);
         return;
     }
@@ -398,6 +399,16 @@ void TabStrip::wheelEvent(QWheelEvent* event) {
 void TabStrip::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     shownOnce_ = true;
+    // A window that opens on a tab far along the row shows that tab's chip
+    // whole, not cut at the strip's edge.
+    scrollToSelection(Motion::immediate);
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // Narrowing the window must not push the selected chip out of view; the
+    // row jumps, since it follows the window's edge as that moves.
+    scrollToSelection(Motion::immediate);
 }
 
 } // namespace tavrelo::app

@@ -2,7 +2,8 @@
 // The editor's tabs as a row of chips in the top bar: a thumbnail, the file's
 // base name, a dot while the tab holds unexported changes, and a close button
 // shown on the selected or hovered chip. A click selects; the strip scrolls a
-// newly selected chip into view. Chips are kept by tab id and reused when the
+// newly selected chip into view, and keeps the selected chip in view when it
+// first shows and when it is resized. Chips are kept by tab id and reused when the
 // tabs change; their only state of their own is the hover flag.
 
 #include "Editor/EditorTypes.h"
@@ -96,9 +97,11 @@ public Q_SLOTS:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void scrollToSelection();
+    enum class Motion { animated, immediate };
+    void scrollToSelection(Motion motion = Motion::animated);
 
     EditorModel& model_;
     QWidget* row_;

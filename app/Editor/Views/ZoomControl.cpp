@@ -1,6 +1,7 @@
 #include "Editor/Views/ZoomControl.h"
 
 #include "Editor/EditorModel.h"
+#include "Editor/EditorShortcuts.h"
 #include "Editor/Views/StableDigits.h"
 #include "UI/Kit/HoverButton.h"
 #include "UI/Kit/IconButton.h"
@@ -11,12 +12,16 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrelo::app {
 namespace {
 
+using EditorShortcuts::Command;
+
 constexpr int padding = 10;
+constexpr int buttonSpacing = 2;
 
 /// The percentage: a flat button, 12 pixels semibold, centred.
 class PercentButton final : public HoverButton {
@@ -52,12 +57,10 @@ ZoomControl::ZoomControl(EditorModel& model, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     // Inside the frame's own margins, where its shadow is drawn.
     layout->setContentsMargins(padding, 0, padding, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(buttonSpacing);
 
     pixelSize_->setFont(Theme::font(11.5));
     Theme::useSecondaryText(pixelSize_);
-    // Its 4 pixels of room on the trailing side.
-    pixelSize_->setContentsMargins(0, 0, 4, 0);
     pixelSize_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout->addWidget(pixelSize_);
 
@@ -69,11 +72,11 @@ ZoomControl::ZoomControl(EditorModel& model, QWidget* parent)
     };
     const Button buttons[] = {
         {zoomOut_, EditorModel::ZoomKind::zoomOut,
-         Wording::text("Zoom Out (⌘−)", {}, QKeySequence(Qt::CTRL | Qt::Key_Minus)), tr("Zoom Out")},
+         Wording::text("Zoom Out (⌘−)", {}, EditorShortcuts::keys(Command::zoomOut)), tr("Zoom Out")},
         {percent_, EditorModel::ZoomKind::actualSize,
-         Wording::text("Actual Size (⌘0)", {}, QKeySequence(Qt::CTRL | Qt::Key_0)), tr("Actual Size")},
+         Wording::text("Actual Size (⌘0)", {}, EditorShortcuts::keys(Command::actualSize)), tr("Actual Size")},
         {zoomIn_, EditorModel::ZoomKind::zoomIn,
-         Wording::text("Zoom In (⌘+)", {}, QKeySequence(Qt::CTRL | Qt::Key_Plus)), tr("Zoom In")},
+         Wording::text("Zoom In (⌘+)", {}, EditorShortcuts::keys(Command::zoomIn)), tr("Zoom In")},
         {fit_, EditorModel::ZoomKind::fit, tr("Zoom to fit"), tr("Zoom to fit")},
     };
     for (const Button& b : buttons) {
@@ -106,7 +109,18 @@ void ZoomControl::refresh() {
                                  .arg(static_cast<long long>(std::trunc(size.height)));
         pixelSize_->setText(text);
         pixelSize_->setAccessibleName(text + QStringLiteral(" px"));
-        pixelSize_->setFixedWidth(stableDigitWidth(pixelSize_->fontMetrics(), text) + 4);
+        // Its room on the trailing side, beyond the layout's spacing: without
+        // it the text reads as run into the minus button. The panel keeps its
+        // width, so the widest sizes take room from the gap, never the text.
+        const int textWidth = stableDigitWidth(pixelSize_->fontMetrics(), text);
+        int buttons = 0;
+        for (const QWidget* b : {static_cast<QWidget*>(zoomOut_), static_cast<QWidget*>(percent_),
+                                 static_cast<QWidget*>(zoomIn_), static_cast<QWidget*>(fit_)})
+            buttons += b->sizeHint().width() + buttonSpacing;
+        const int free = panelSize.width() - 2 * padding - buttons - textWidth;
+        const int room = std::clamp(free, 0, pixelSizeRoom - buttonSpacing);
+        pixelSize_->setContentsMargins(0, 0, room, 0);
+        pixelSize_->setFixedWidth(textWidth + room);
     }
     const QString percent = QString::number(model_.zoomPercent()) + QLatin1Char('%');
     percent_->setText(percent);

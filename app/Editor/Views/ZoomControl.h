@@ -21,6 +21,11 @@ class ZoomControl : public FloatingPanelFrame {
     Q_OBJECT
 public:
     static constexpr QSize panelSize{236, 36};
+    /// The room between the pixel size's text and the minus button's edge:
+    /// with the minus glyph's own inset it matches the gaps between the
+    /// buttons. Only sizes of five digits each way, which would not fit the
+    /// panel beside it, get less (never less than the buttons' spacing).
+    static constexpr int pixelSizeRoom = 8;
 
     explicit ZoomControl(EditorModel& model, QWidget* parent = nullptr);
 

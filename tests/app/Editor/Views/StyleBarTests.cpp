@@ -1,6 +1,7 @@
 #include "Editor/Views/StyleBar.h"
 
 #include "Editor/EditorPalette.h"
+#include "Editor/EditorShortcuts.h"
 #include "Editor/Views/ColorPanelBridge.h"
 #include "UI/Kit/IconButton.h"
 #include "UI/Kit/SegmentedControl.h"
@@ -306,6 +307,9 @@ TEST_F(StyleBarTest, DeleteRemovesTheSelectionInOneStepAndClearsIt) {
     EXPECT_EQ(currentUndoSteps(), before + 1);
     EXPECT_FALSE(bar->deleteButton()->isEnabled());
     EXPECT_EQ(bar->deleteButton()->toolTip(), QStringLiteral("Delete selected annotation (Backspace)"));
+    EXPECT_EQ(bar->deleteButton()->toolTip(),
+              QStringLiteral("Delete selected annotation (%1)")
+                  .arg(EditorShortcuts::text(EditorShortcuts::Command::deleteSelection)));
 }
 
 TEST_F(StyleBarTest, AClickOnAControlLeavesTheKeyFocusWhereItWas) {

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -170,6 +171,65 @@ TEST(TabStrip, SelectingAChipOutOfViewScrollsItInAndHintsStopAfterNine) {
     EXPECT_EQ(strip.chips()[8]->accessibleDescription(), QStringLiteral("Ctrl+9"));
     EXPECT_EQ(strip.chips()[0]->accessibleDescription(), QStringLiteral("Ctrl+1"));
     EXPECT_EQ(strip.chips()[9]->accessibleDescription(), QString());
+}
+
+TEST(TabStrip, TheSelectedChipIsInViewFromTheFirstShowAndAfterAResize) {
+    struct Case {
+        const char* name;
+        int windowWidth; // 0: the strip shows alone
+        int width;       // the strip's own width when it shows alone
+        int narrowTo;    // 0: no resize after the first show
+    };
+    const Case cases[] = {
+        {"alone, narrower than its chips", 0, 400, 0},
+        {"laid out by its window as the window first shows", 1100, 0, 0},
+        {"alone, narrowed after showing every chip", 0, 4000, 400},
+        {"alone, narrower than one chip", 0, TabStrip::minimumWidth, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewsHarness h;
+        for (int i = 0; i < 8; ++i) h.addCapture(1000 - i);
+        h.preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::twenty; });
+        h.reload();
+        ASSERT_EQ(h.model->tabs().size(), 8u);
+        const Uuid last = h.model->tabs().back().id();
+        h.model->select(last);
+
+        QWidget window;
+        std::unique_ptr<TabStrip> alone;
+        TabStrip* strip = nullptr;
+        if (c.windowWidth > 0) {
+            auto* layout = new QHBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            strip = new TabStrip(*h.model, &window);
+            layout->addWidget(strip);
+            auto* rest = new QWidget(&window);
+            rest->setFixedWidth(c.windowWidth - 400);
+            layout->addWidget(rest);
+            window.resize(c.windowWidth, 48);
+            window.show();
+        } else {
+            alone = std::make_unique<TabStrip>(*h.model);
+            strip = alone.get();
+            strip->resize(c.width, 42);
+            strip->show();
+        }
+        settle();
+        if (c.narrowTo > 0) {
+            EXPECT_EQ(strip->horizontalScrollBar()->maximum(), 0) << "every chip fits at first";
+            strip->resize(c.narrowTo, strip->height());
+            settle();
+        }
+        ASSERT_LT(strip->viewport()->width(), strip->widget()->width()) << "the chips are wider than the strip";
+        TabChip* chip = strip->chip(last);
+        const QRect shown(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+        if (chip->width() > strip->viewport()->width())
+            EXPECT_EQ(shown.left(), 0) << "the chip's start, with its thumbnail and name";
+        else
+            EXPECT_TRUE(strip->viewport()->rect().contains(shown))
+                << shown.x() << "+" << shown.width() << " in " << strip->viewport()->width();
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "Editor/Views/ZoomControl.h"
 
+#include "Editor/EditorShortcuts.h"
 #include "UI/Kit/IconButton.h"
 #include "ViewsTestSupport.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 
 using namespace tavrelo;
@@ -82,18 +84,54 @@ TEST_F(ZoomControlTest, HelpTextsNameTheKeysAndThePanelKeepsItsSize) {
     EXPECT_EQ(pill->percentButton()->toolTip(), QStringLiteral("Actual Size (Ctrl+0)"));
     EXPECT_EQ(pill->zoomInButton()->toolTip(), QStringLiteral("Zoom In (Ctrl++)"));
     EXPECT_EQ(pill->fitButton()->toolTip(), QStringLiteral("Zoom to fit"));
+    // Each text quotes the key the command is bound to, from the one table.
+    using EditorShortcuts::Command;
+    const std::pair<QAbstractButton*, Command> quoted[] = {
+        {pill->zoomOutButton(), Command::zoomOut},
+        {pill->percentButton(), Command::actualSize},
+        {pill->zoomInButton(), Command::zoomIn},
+    };
+    for (const auto& [button, command] : quoted)
+        EXPECT_TRUE(button->toolTip().endsWith(QLatin1Char('(') + EditorShortcuts::text(command) + QLatin1Char(')')))
+            << button->toolTip().toStdString();
     // The widest size a capture is likely to have, without decoding one.
     h.loadedCapture(1000, 20, 20);
     model().edit([](AnnotationSession& s) {
         s.apply([](AnnotationDocument& d) { d.imagePixelSize = {20480, 11520}; });
     });
     ASSERT_EQ(pill->pixelSize()->text(), QStringLiteral("20480 \u00D7 11520"));
+    pill->layout()->activate();
     EXPECT_EQ(pill->size(), ZoomControl::panelSize.grownBy(FloatingPanelFrame::shadowMargins()));
     for (QAbstractButton* b :
          {static_cast<QAbstractButton*>(pill->zoomOutButton()), pill->percentButton(),
           static_cast<QAbstractButton*>(pill->zoomInButton()), static_cast<QAbstractButton*>(pill->fitButton())}) {
         EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
         EXPECT_LE(b->geometry().right(), pill->panelRect().right()) << "inside the panel";
+    }
+}
+
+TEST_F(ZoomControlTest, ThePixelSizeKeepsItsRoomBeforeTheMinusButtonAndIsNeverCut) {
+    h.loadedCapture(1000, 20, 20);
+    struct Case {
+        Size size;
+        int room; // the least room between the text and the minus button
+    };
+    const Case cases[] = {
+        {{1920, 1080}, ZoomControl::pixelSizeRoom},
+        {{9999, 8888}, ZoomControl::pixelSizeRoom},
+        // The widest size a capture is likely to have: the fixed panel gives up gap, not text.
+        {{20480, 11520}, 2},
+    };
+    for (const Case& c : cases) {
+        model().edit([&](AnnotationSession& s) { s.apply([&](AnnotationDocument& d) { d.imagePixelSize = c.size; }); });
+        pill->layout()->activate();
+        const QLabel* label = pill->pixelSize();
+        const int text = label->fontMetrics().horizontalAdvance(label->text());
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->contentsRect().width(), text) << "the text whole";
+        EXPECT_GE(pill->zoomOutButton()->x() - (label->x() + label->contentsRect().left() + text), c.room);
+        EXPECT_LE(pill->fitButton()->geometry().right(), pill->panelRect().right() - 10) << "the padding kept";
+        EXPECT_EQ(pill->size(), ZoomControl::panelSize.grownBy(FloatingPanelFrame::shadowMargins()));
     }
 }
 
