@@ -3,7 +3,9 @@
 // size from the header, decodes it upright and already scaled (shrink-on-load),
 // lays transparency onto a background for JPEG, encodes (libvips' savers, or
 // the WebP encoder) to memory and commits the bytes under a free name through
-// the atomic writer.
+// the atomic writer. The decode streams into the encoder: the decoded image is
+// never held whole beside the encoder's input (formats whose decoder gives
+// only whole frames, and sideways photos, are held once).
 
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/ImageProcessingEngine.h"
