@@ -4,8 +4,8 @@
 // lays transparency onto a background for JPEG, encodes (libvips' savers, or
 // the WebP encoder) to memory and commits the bytes under a free name through
 // the atomic writer. The decode streams into the encoder: the decoded image is
-// never held whole beside the encoder's input (formats whose decoder gives
-// only whole frames, and sideways photos, are held once).
+// not held whole beside the encoder's input (only a WebP or HEIF source, whose
+// loader decodes whole frames, and a sideways photo turned upright still are).
 
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/ImageProcessingEngine.h"
