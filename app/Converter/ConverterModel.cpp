@@ -77,12 +77,6 @@ bool ConverterModel::canStart() const {
 
 // MARK: the list
 
-std::set<std::string> ConverterModel::listedPaths() const {
-    std::set<std::string> paths;
-    for (const Row& row : rows_) paths.insert(paths::standardizedPath(row.item.url));
-    return paths;
-}
-
 void ConverterModel::add(std::vector<std::string> paths) {
     assertMainThread();
     if (paths.empty() || isRunning_) return;
@@ -90,49 +84,113 @@ void ConverterModel::add(std::vector<std::string> paths) {
     ++addsInFlight_;
     if (!wasEnumerating) Q_EMIT isEnumeratingChanged();
     const int limit = std::max(0, capacity - static_cast<int>(rows_.size()));
+    auto snapshot = std::make_shared<const ListSnapshot>(ListSnapshot{listedPaths_, rows_.size(), listGeneration_});
     // The work is made here, not inside the coroutine: its parameters are
     // never captured by a lambda there.
-    std::function<BatchEnumeration()> work = [enumerate = services_.enumerate, paths = std::move(paths), limit] {
+    std::function<Collected()> work = [enumerate = services_.enumerate, paths = std::move(paths), limit, snapshot] {
+        Collected out;
+        out.generation = snapshot->generation;
         try {
-            return enumerate(paths, true, limit);
+            out.found = enumerate(paths, true, limit);
         } catch (const std::exception& e) {
             // The enumerator never fails; a stand-in that does lists nothing.
             qCWarning(Log::conversion(), "Collecting files failed: %s", e.what());
-            return BatchEnumeration{};
+            out.found = BatchEnumeration{};
         }
+        const std::size_t room =
+            snapshot->rowCount < std::size_t(capacity) ? capacity - snapshot->rowCount : 0;
+        std::unordered_map<std::string, QString> labelByType;
+        out.standardizedPaths.reserve(out.found.items.size());
+        for (const BatchInputItem& item : out.found.items)
+            out.standardizedPaths.push_back(paths::standardizedPath(item.url));
+        for (std::size_t i = 0; i < out.found.items.size(); ++i) {
+            const std::string& path = out.standardizedPaths[i];
+            if (snapshot->paths.contains(path) || out.paths.contains(path)) continue;
+            if (out.rows.size() >= room) {
+                out.cut = true;
+                break;
+            }
+            out.paths.insert(path);
+            BatchInputItem& item = out.found.items[i];
+            out.index.emplace(item.id, static_cast<int>(snapshot->rowCount + out.rows.size()));
+            out.bytes += item.byteCount;
+            const std::string key = item.typeIdentifier.value_or(std::string());
+            auto label = labelByType.find(key);
+            if (label == labelByType.end()) label = labelByType.emplace(key, typeLabel(item.typeIdentifier)).first;
+            ++out.countByLabel[label->second];
+            out.spareItems.push_back(item);
+            out.rows.push_back({std::move(item), RowStatus::pending()});
+        }
+        return out;
     };
-    collect(std::move(work), listedPaths());
+    collect(std::move(work), std::move(snapshot));
 }
 
-QCoro::Task<void> ConverterModel::collect(std::function<BatchEnumeration()> work, std::set<std::string> known) {
+QCoro::Task<void> ConverterModel::collect(std::function<Collected()> work,
+                                          std::shared_ptr<const ListSnapshot> snapshot) {
     QPointer<ConverterModel> self(this);
-    BatchEnumeration found = co_await runInThreadPool(work);
+    Collected collected = co_await runInThreadPool(work);
     if (!self) co_return;
-    merge(std::move(found), known);
+    merge(std::move(collected), *snapshot);
 }
 
-void ConverterModel::merge(BatchEnumeration found, const std::set<std::string>& knownAtStart) {
-    // Against the rows listed when the add began (a row removed meanwhile
-    // stays out) and those listed now (an overlapping add merged first).
-    std::set<std::string> known = listedPaths();
-    known.insert(knownAtStart.begin(), knownAtStart.end());
-    const std::size_t room = rows_.size() < std::size_t(capacity) ? capacity - rows_.size() : 0;
-    bool cut = false;
-    rows_.reserve(rows_.size() + std::min(found.items.size(), room));
-    for (BatchInputItem& item : found.items) {
-        if (!known.insert(paths::standardizedPath(item.url)).second) continue;
-        if (room == 0 || rows_.size() >= std::size_t(capacity)) {
+void ConverterModel::merge(Collected collected, const ListSnapshot& snapshot) {
+    const std::size_t first = rows_.size();
+    bool cut = collected.cut;
+    if (collected.generation == listGeneration_) {
+        // The list is the one the add saw: the work filtered against it
+        // already, so its containers are moved in as they are.
+        const bool spareComplete = runItems_.size() == first;
+        if (rows_.empty()) {
+            rows_ = std::move(collected.rows);
+            if (spareComplete) runItems_ = std::move(collected.spareItems);
+            listedPaths_ = std::move(collected.paths);
+            indexByID_ = std::move(collected.index);
+        } else {
+            rows_.insert(rows_.end(), std::make_move_iterator(collected.rows.begin()),
+                         std::make_move_iterator(collected.rows.end()));
+            if (spareComplete)
+                runItems_.insert(runItems_.end(), std::make_move_iterator(collected.spareItems.begin()),
+                                 std::make_move_iterator(collected.spareItems.end()));
+            listedPaths_.merge(collected.paths);
+            indexByID_.merge(collected.index);
+        }
+        if (!spareComplete) scheduleRunItemsRefill();
+        for (const auto& [label, count] : collected.countByLabel) countByLabel_[label] += count;
+        ++listGeneration_;
+        Q_EMIT rowsChanged();
+        finishMerge(collected.found, cut, totalBytes_ + collected.bytes);
+        return;
+    }
+    // The list changed meanwhile: against the rows listed when the add
+    // began (a row removed meanwhile stays out) and those listed now (an
+    // overlapping add merged first), and the room left now.
+    const bool spareComplete = runItems_.size() == first;
+    for (Row& row : collected.rows) {
+        const std::string path = paths::standardizedPath(row.item.url);
+        if (snapshot.paths.contains(path) || listedPaths_.contains(path)) continue;
+        if (rows_.size() >= std::size_t(capacity)) {
             cut = true;
             break;
         }
-        rows_.push_back({std::move(item), RowStatus::pending()});
+        listedPaths_.insert(path);
+        if (spareComplete) runItems_.push_back(row.item);
+        rows_.push_back(std::move(row));
     }
+    if (!spareComplete) scheduleRunItemsRefill();
+    ++listGeneration_;
     Q_EMIT rowsChanged();
+    finishMerge(collected.found, cut, indexRows(first, totalBytes_));
+}
+
+void ConverterModel::finishMerge(const BatchEnumeration& found, bool cut, std::int64_t totalBytes) {
     skippedCount_ += found.skippedCount;
     Q_EMIT skippedCountChanged();
     if (found.truncated || cut) setTruncated(true);
     setSummary(std::nullopt);
-    reindex();
+    setTotalBytes(totalBytes);
+    publishFormatCounts();
+    setProcessedCount(0);
     --addsInFlight_;
     if (addsInFlight_ == 0) Q_EMIT isEnumeratingChanged();
 }
@@ -157,30 +215,60 @@ void ConverterModel::clear() {
 }
 
 void ConverterModel::reindex() {
+    ++listGeneration_;
     indexByID_.clear();
-    std::int64_t total = 0;
-    std::unordered_map<std::string, QString> labelOf; // a label per type identifier, made once
-    std::map<QString, int> counts;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    countByLabel_.clear();
+    listedPaths_.clear();
+    for (const Row& row : rows_) listedPaths_.insert(paths::standardizedPath(row.item.url));
+    runItems_.clear();
+    scheduleRunItemsRefill();
+    setTotalBytes(indexRows(0, 0));
+    publishFormatCounts();
+    setProcessedCount(0);
+}
+
+std::int64_t ConverterModel::indexRows(std::size_t first, std::int64_t totalBefore) {
+    std::int64_t total = totalBefore;
+    indexByID_.reserve(rows_.size());
+    for (std::size_t i = first; i < rows_.size(); ++i) {
         const BatchInputItem& item = rows_[i].item;
         indexByID_[item.id] = static_cast<int>(i);
         total += item.byteCount;
         const std::string key = item.typeIdentifier.value_or(std::string());
-        auto label = labelOf.find(key);
-        if (label == labelOf.end()) label = labelOf.emplace(key, typeLabel(item.typeIdentifier)).first;
-        ++counts[label->second];
+        auto label = labelByType_.find(key);
+        if (label == labelByType_.end()) label = labelByType_.emplace(key, typeLabel(item.typeIdentifier)).first;
+        ++countByLabel_[label->second];
     }
+    return total;
+}
+
+void ConverterModel::publishFormatCounts() {
     std::vector<FormatCount> pairs;
-    for (const auto& [label, count] : counts) pairs.push_back({label, count});
+    for (const auto& [label, count] : countByLabel_) pairs.push_back({label, count});
     // Most frequent first; equal counts in label order (the map's), so the
     // footer reads the same every time.
     std::stable_sort(pairs.begin(), pairs.end(), [](const FormatCount& a, const FormatCount& b) {
         return a.count > b.count;
     });
-    setTotalBytes(total);
     formatCounts_ = std::move(pairs);
     Q_EMIT formatCountsChanged();
-    setProcessedCount(0);
+}
+
+void ConverterModel::scheduleRunItemsRefill() {
+    if (runItemsRefillPosted_ || runItems_.size() >= rows_.size()) return;
+    runItemsRefillPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            runItemsRefillPosted_ = false;
+            // A slice small enough to keep the turn short.
+            constexpr std::size_t slice = 1000;
+            const std::size_t end = std::min(rows_.size(), runItems_.size() + slice);
+            runItems_.reserve(rows_.size());
+            for (std::size_t i = runItems_.size(); i < end; ++i) runItems_.push_back(rows_[i].item);
+            scheduleRunItemsRefill();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> ConverterModel::chooseFiles(QWidget* parent) {

@@ -44,6 +44,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QWidget;
@@ -220,10 +222,47 @@ private:
         std::optional<QImage> result;
     };
 
-    QCoro::Task<void> collect(std::function<BatchEnumeration()> work, std::set<std::string> known);
-    void merge(BatchEnumeration found, const std::set<std::string>& knownAtStart);
+    using PathSet = std::unordered_set<std::string>;
+
+    /// The list as an add found it, for its background work.
+    struct ListSnapshot {
+        PathSet paths;              ///< standardised paths of the rows
+        std::size_t rowCount = 0;
+        std::uint64_t generation = 0;
+    };
+
+    /// One add's files, made ready in the background: filtered against the
+    /// list as the add found it and cut to the room it had, with their rows,
+    /// paths, index entries (positions from the snapshot's row count), sums
+    /// and spare copies for the next run. When the list has not changed
+    /// since, the merge on the main thread only moves containers.
+    struct Collected {
+        BatchEnumeration found;                     ///< every item the enumerator gave
+        std::vector<std::string> standardizedPaths; ///< one per found item
+        std::vector<Row> rows;                      ///< the items kept, in order (moved out of `found`)
+        std::vector<BatchInputItem> spareItems;     ///< copies of rows' items
+        PathSet paths;                              ///< the kept rows' standardised paths
+        std::unordered_map<Uuid, int> index;
+        std::int64_t bytes = 0;
+        std::map<QString, int> countByLabel;
+        bool cut = false;
+        std::uint64_t generation = 0;
+    };
+
+    QCoro::Task<void> collect(std::function<Collected()> work, std::shared_ptr<const ListSnapshot> snapshot);
+    void merge(Collected collected, const ListSnapshot& snapshot);
+    /// The signals of a merge after its rows went in, in their order.
+    void finishMerge(const BatchEnumeration& found, bool cut, std::int64_t totalBytes);
+    /// Rebuilds the paths, the index, the total and the format counts from all rows.
     void reindex();
-    std::set<std::string> listedPaths() const;
+    /// Adds the rows from `first` on to the index and the format counts;
+    /// gives `totalBefore` (the total of the rows before them) plus their bytes.
+    std::int64_t indexRows(std::size_t first, std::int64_t totalBefore);
+    /// formatCounts from the counts per label.
+    void publishFormatCounts();
+    /// Copies the items of the rows not yet in runItems_, a slice per turn of
+    /// the event loop, so that start() finds them ready.
+    void scheduleRunItemsRefill();
 
     void apply(const std::vector<BatchEvent>& events);
     void finishRun(const std::vector<BatchEvent>& events);
@@ -243,7 +282,19 @@ private:
     std::shared_ptr<DefaultsDomain> defaults_;
 
     std::vector<Row> rows_;
-    std::map<Uuid, int> indexByID_;
+    std::unordered_map<Uuid, int> indexByID_;
+    /// The standardised paths of the rows (the duplicate check of adds).
+    PathSet listedPaths_;
+    /// Rows per format label, and the label of each type identifier met.
+    std::map<QString, int> countByLabel_;
+    std::unordered_map<std::string, QString> labelByType_;
+    /// Copies of the items of the first rows, in row order, ready to be
+    /// handed to the next run (start() then copies none on the main thread).
+    std::vector<BatchInputItem> runItems_;
+    bool runItemsRefillPosted_ = false;
+    /// Counts the changes of the list (appends, removals), so a merge knows
+    /// whether the list is still the one its add saw.
+    std::uint64_t listGeneration_ = 0;
     std::int64_t totalBytes_ = 0;
     std::vector<FormatCount> formatCounts_;
     int processedCount_ = 0;

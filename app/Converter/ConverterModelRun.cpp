@@ -3,11 +3,14 @@
 
 #include "Converter/ConverterModel.h"
 
+#include "Async/ThreadInbox.h"
 #include "Foundation/MainThread.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 namespace tavrelo::app {
 
@@ -61,12 +64,26 @@ QCoro::Task<void> flushTimer(std::shared_ptr<PumpState> state) {
     state->timerArmed = false;
 }
 
+/// Resumes the coroutine from the event loop, after what is queued there.
+struct NextEventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> coroutine) const { ThreadInbox::current()->resume(coroutine); }
+    void await_resume() const noexcept {}
+};
+
+/// The most events the pump takes in one go: events that are already waiting
+/// are taken without returning to the event loop, and thousands of them (a
+/// flood of small files) would hold the main thread for tens of milliseconds.
+constexpr int eventsPerTurn = 256;
+
 /// Takes the job's events in arrival order and hands them to the model in
 /// batches at most every `flushInterval`; the rest when the stream ends. Runs
 /// to the end of the stream even when the model has gone, applying nothing.
 QCoro::Task<void> pumpEvents(AsyncChannel<BatchEvent>::Receiver events, std::shared_ptr<PumpState> state) {
     state->lastFlush = state->clock->now();
+    int taken = 0;
     while (true) {
+        if (++taken % eventsPerTurn == 0) co_await NextEventLoopTurn{};
         std::optional<BatchEvent> event = co_await events.next();
         if (!event) break;
         state->pending.push_back(std::move(*event));
@@ -108,11 +125,15 @@ void ConverterModel::start() {
                                                   : BatchOutputLocation::besideOriginals(),
                         settings_.preserveFolderStructure};
     lastRunOutput_ = batch.output;
-    std::vector<BatchInputItem> items;
+    // The copies made ahead (runItems_, the items of the first rows), and
+    // those of any rows they do not cover yet.
+    std::vector<BatchInputItem> items = std::exchange(runItems_, {});
     items.reserve(rows_.size());
-    for (const Row& row : rows_) items.push_back(row.item);
+    for (std::size_t i = items.size(); i < rows_.size(); ++i) items.push_back(rows_[i].item);
 
     BatchJob job = services_.runBatch(std::move(items), std::move(batch));
+    // Copies for the next run, made while this one runs.
+    scheduleRunItemsRefill();
     jobCancel_ = job.cancelAction;
     jobWait_ = job.waitAction;
     auto state = std::make_shared<PumpState>();

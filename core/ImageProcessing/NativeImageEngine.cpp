@@ -59,20 +59,31 @@ Expected<SourceHeader, ConversionError> readHeader(const std::string& path) {
     }
 }
 
-/// Decoded upright at the target size, pixels in memory. The decode happens
-/// here, at once, so that a damaged source is told apart from a failing encoder.
-Expected<VImage, ConversionError> decode(const std::string& path, Size displayed, Size target) {
+/// Upright at the target size, and lazy: the pixels are decoded while the
+/// encoder reads them, strip by strip, so a conversion never holds the whole
+/// decoded image beside the encoder's own copy (eight conversions side by
+/// side held eight full-size decodes). Throws vips::VError when the file
+/// cannot be opened for decoding.
+VImage decoding(const std::string& path, Size displayed, Size target) {
     const auto largest =
         static_cast<int>(std::min(std::max(target.width, target.height), std::max(displayed.width, displayed.height)));
+    VImage image = thumbnailOfFile(path, largest);
+    const int tw = static_cast<int>(target.width), th = static_cast<int>(target.height);
+    if (image.width() != tw || image.height() != th)
+        image = image.thumbnail_image(tw, VImage::option()->set("height", th)->set("size", VIPS_SIZE_FORCE));
+    return image;
+}
+
+/// After an encoder failed on a lazy decode: whether the source's pixels
+/// decode at all, so that a damaged source is told apart from a failing
+/// encoder. Decodes once more, into nothing (only ever on that failure path).
+bool decodesFully(const std::string& path, Size displayed, Size target) {
     try {
-        VImage image = thumbnailOfFile(path, largest);
-        const int tw = static_cast<int>(target.width), th = static_cast<int>(target.height);
-        if (image.width() != tw || image.height() != th)
-            image = image.thumbnail_image(tw, VImage::option()->set("height", th)->set("size", VIPS_SIZE_FORCE));
-        return computedInMemory(image);
+        (void)decoding(path, displayed, target).avg();
+        return true;
     } catch (const vips::VError&) {
         vips_error_clear();
-        return unexpected(ConversionError::unreadableInput());
+        return false;
     }
 }
 
@@ -162,10 +173,14 @@ Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engi
         !WebPEncoder::fitsFormat(static_cast<std::int64_t>(target.width), static_cast<std::int64_t>(target.height)))
         return unexpected(ConversionError::dimensionsExceedFormatLimit(ImageFormat::webp));
 
-    auto decoded = decode(source, displayed, target);
-    if (!decoded) return unexpected(decoded.error());
+    VImage image;
+    try {
+        image = decoding(source, displayed, target);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return unexpected(ConversionError::unreadableInput());
+    }
     if (stop.stop_requested()) return unexpected(ConversionError::cancelled());
-    VImage image = std::move(*decoded);
 
     EncodedImage out;
     out.format = format;
@@ -191,7 +206,11 @@ Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engi
     case ImageFormat::heic:
     case ImageFormat::tiff: bytes = encodeWithVipsAndMetadata(image, options, *header); break;
     }
-    if (!bytes) return unexpected(bytes.error());
+    if (!bytes) {
+        if (bytes.error() == ConversionError::encodingFailed() && !decodesFully(source, displayed, target))
+            return unexpected(ConversionError::unreadableInput());
+        return unexpected(bytes.error());
+    }
     out.data = std::move(*bytes);
     out.pixelSize = {static_cast<double>(image.width()), static_cast<double>(image.height())};
     return out;

@@ -3,7 +3,9 @@
 // size from the header, decodes it upright and already scaled (shrink-on-load),
 // lays transparency onto a background for JPEG, encodes (libvips' savers, or
 // the WebP encoder) to memory and commits the bytes under a free name through
-// the atomic writer.
+// the atomic writer. The decode streams into the encoder: the decoded image is
+// not held whole beside the encoder's input (only a WebP or HEIF source, whose
+// loader decodes whole frames, and a sideways photo turned upright still are).
 
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/ImageProcessingEngine.h"

@@ -3,6 +3,7 @@
 #include "Logging/Log.h"
 
 #include <gmodule.h>
+#include <malloc.h>
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -81,7 +82,21 @@ int startWithHeifModuleOnly() {
     return 0;
 }
 
+/// Conversions side by side allocate and free buffers of megabytes on many
+/// threads. glibc raises its mmap threshold to the largest block freed so far
+/// (up to 32 MB), after which such buffers come from the heap arenas and stay
+/// resident when freed, and it gives every busy thread an arena of its own: a
+/// batch of eight kept a quarter more memory resident than it used. A fixed
+/// threshold keeps large buffers mapped (returned to the system when freed),
+/// and two arenas keep the freed small blocks in few places. Set once, before
+/// libvips starts its threads.
+void limitRetainedHeap() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+}
+
 void initialize(RuntimeState& s) {
+    limitRetainedHeap();
     // Before the start-up, which may warn already (a module that cannot load).
     g_log_set_handler("VIPS",
                       static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |

@@ -104,6 +104,57 @@ TEST(ConverterRunAppliesEvents, TheRunUsesTheSettingsOfItsStart) {
     ASSERT_TRUE(test::runUntil([&] { return !h.model->isRunning(); }));
 }
 
+// start() hands the run copies of the items made ahead of it; whatever
+// happened to the list since (a removal, an add, an earlier run), each run
+// gets exactly the listed items, in list order.
+TEST(ConverterRunAppliesEvents, EachRunGetsTheListedItemsInOrder) {
+    ConverterHarness h;
+    h.make();
+    const auto listedItems = [&] {
+        std::vector<BatchInputItem> out;
+        for (const auto& row : h.model->rows()) out.push_back(row.item);
+        return out;
+    };
+    const auto runAndEnd = [&] {
+        h.model->start();
+        ASSERT_TRUE(h.sender.has_value());
+        h.sender->finish();
+        ASSERT_TRUE(test::runUntil([&] { return !h.model->isRunning(); }));
+    };
+    h.addAndWait(test::numberedPaths("/a", 2500));
+    h.model->remove({h.idAt(3), h.idAt(1200)});
+    runAndEnd(); // right after the removal, before any copy was made again
+    ASSERT_EQ(h.runs.size(), 1u);
+    EXPECT_EQ(h.runs[0], listedItems());
+    h.addAndWait(test::numberedPaths("/b", 10));
+    runAndEnd();
+    runAndEnd();
+    ASSERT_EQ(h.runs.size(), 3u);
+    EXPECT_EQ(h.runs[1].size(), 2508u);
+    EXPECT_EQ(h.runs[1], listedItems());
+    EXPECT_EQ(h.runs[2], listedItems());
+}
+
+// Thousands of events already waiting are taken a slice per turn of the
+// event loop: none is lost, and within 0.1 s of the start they still reach
+// the rows as one batch, at the end.
+TEST(ConverterProgressFlush, ABurstOfWaitingEventsArrivesWhole) {
+    ConverterHarness h;
+    h.make();
+    h.addAndWait(test::numberedPaths("/a", 1500));
+    const auto rows = h.model->rows();
+    h.model->start();
+    for (const auto& row : rows) {
+        h.sender->send(BatchEvent::started(row.item.id));
+        h.sender->send(BatchEvent::finished(row.item.id, test::resultFor(row.item, row.item.url + ".webp")));
+    }
+    h.sender->finish();
+    ASSERT_TRUE(test::runUntil([&] { return !h.model->isRunning(); }));
+    EXPECT_EQ(h.model->processedCount(), 1500);
+    EXPECT_EQ(h.model->flushCount(), 1);
+    EXPECT_EQ(statusKinds(*h.model), std::vector<Kind>(1500, Kind::done));
+}
+
 TEST(ConverterProgressFlush, ALoneEventShowsAfterTheIntervalAndEachFlushCountsOnce) {
     ConverterHarness h;
     h.make();
