@@ -100,11 +100,8 @@ void ConverterModel::add(std::vector<std::string> paths) {
         const std::size_t room =
             snapshot->rowCount < std::size_t(capacity) ? capacity - snapshot->rowCount : 0;
         std::unordered_map<std::string, QString> labelByType;
-        out.standardizedPaths.reserve(out.found.items.size());
-        for (const BatchInputItem& item : out.found.items)
-            out.standardizedPaths.push_back(paths::standardizedPath(item.url));
         for (std::size_t i = 0; i < out.found.items.size(); ++i) {
-            const std::string& path = out.standardizedPaths[i];
+            const std::string path = paths::standardizedPath(out.found.items[i].url);
             if (snapshot->paths.contains(path) || out.paths.contains(path)) continue;
             if (out.rows.size() >= room) {
                 out.cut = true;
@@ -114,10 +111,7 @@ void ConverterModel::add(std::vector<std::string> paths) {
             BatchInputItem& item = out.found.items[i];
             out.index.emplace(item.id, static_cast<int>(snapshot->rowCount + out.rows.size()));
             out.bytes += item.byteCount;
-            const std::string key = item.typeIdentifier.value_or(std::string());
-            auto label = labelByType.find(key);
-            if (label == labelByType.end()) label = labelByType.emplace(key, typeLabel(item.typeIdentifier)).first;
-            ++out.countByLabel[label->second];
+            countFormat(item, labelByType, out.countByLabel);
             out.spareItems.push_back(item);
             out.rows.push_back({std::move(item), RowStatus::pending()});
         }
@@ -234,12 +228,17 @@ std::int64_t ConverterModel::indexRows(std::size_t first, std::int64_t totalBefo
         const BatchInputItem& item = rows_[i].item;
         indexByID_[item.id] = static_cast<int>(i);
         total += item.byteCount;
-        const std::string key = item.typeIdentifier.value_or(std::string());
-        auto label = labelByType_.find(key);
-        if (label == labelByType_.end()) label = labelByType_.emplace(key, typeLabel(item.typeIdentifier)).first;
-        ++countByLabel_[label->second];
+        countFormat(item, labelByType_, countByLabel_);
     }
     return total;
+}
+
+void ConverterModel::countFormat(const BatchInputItem& item, std::unordered_map<std::string, QString>& labelByType,
+                                 std::map<QString, int>& countByLabel) {
+    const std::string key = item.typeIdentifier.value_or(std::string());
+    auto label = labelByType.find(key);
+    if (label == labelByType.end()) label = labelByType.emplace(key, typeLabel(item.typeIdentifier)).first;
+    ++countByLabel[label->second];
 }
 
 void ConverterModel::publishFormatCounts() {

@@ -238,7 +238,6 @@ private:
     /// since, the merge on the main thread only moves containers.
     struct Collected {
         BatchEnumeration found;                     ///< every item the enumerator gave
-        std::vector<std::string> standardizedPaths; ///< one per found item
         std::vector<Row> rows;                      ///< the items kept, in order (moved out of `found`)
         std::vector<BatchInputItem> spareItems;     ///< copies of rows' items
         PathSet paths;                              ///< the kept rows' standardised paths
@@ -258,6 +257,10 @@ private:
     /// Adds the rows from `first` on to the index and the format counts;
     /// gives `totalBefore` (the total of the rows before them) plus their bytes.
     std::int64_t indexRows(std::size_t first, std::int64_t totalBefore);
+    /// Counts `item` under its format's label, making the label once per type
+    /// identifier (the labels are kept in `labelByType`).
+    static void countFormat(const BatchInputItem& item, std::unordered_map<std::string, QString>& labelByType,
+                            std::map<QString, int>& countByLabel);
     /// formatCounts from the counts per label.
     void publishFormatCounts();
     /// Copies the items of the rows not yet in runItems_, a slice per turn of
