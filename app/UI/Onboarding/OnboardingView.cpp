@@ -786,6 +786,13 @@ void OnboardingView::showEvent(QShowEvent* event) {
     // Lay the visible step over the whole host (the host has its size now).
     for (QScrollArea* scroll : scrolls_) scroll->setGeometry(QRect(QPoint(0, 0), host_->size()));
     if (!event->spontaneous()) stepCameOnScreen();
+    if (step_ == 1 && folderError_)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (folderError_) scrolls_.at(1)->ensureWidgetVisible(errorLine_);
+            },
+            Qt::QueuedConnection);
 }
 
 void OnboardingView::primaryAction() {
@@ -808,6 +815,16 @@ void OnboardingView::primaryAction() {
     }
 }
 
+void OnboardingView::showFolderError(QString error) {
+    folderError_ = std::move(error);
+    refresh();
+    // The error sits under the panel: bring it into view.
+    auto* scroll = static_cast<StepScrollArea*>(scrolls_.at(1));
+    scroll->fit();
+    scroll->widget()->layout()->activate();
+    scroll->ensureWidgetVisible(errorLine_);
+}
+
 void OnboardingView::useFolder() {
     const std::string proposal = proposedFolder();
     // A proposal marked "New" is made in both choices, so the folder the
@@ -815,8 +832,7 @@ void OnboardingView::useFolder() {
     std::error_code created;
     std::filesystem::create_directories(proposal, created);
     if (created) {
-        folderError_ = Wording::text("Couldn't create the folder: %@", {QString::fromStdString(created.message())});
-        refresh();
+        showFolderError(Wording::text("Couldn't create the folder: %@", {QString::fromStdString(created.message())}));
         return;
     }
     const std::vector<SystemSettingChange> planned =
@@ -825,8 +841,8 @@ void OnboardingView::useFolder() {
         configure_ && std::any_of(planned.begin(), planned.end(), [](const auto& c) { return c.isChange; });
     const auto adopted = services_.capture.adoptFolder(proposal, configure_, instantEditor_);
     if (!adopted) {
-        folderError_ = Wording::text("Couldn't create the folder: %@", {QString::fromStdString(adopted.error().message())});
-        refresh();
+        showFolderError(
+            Wording::text("Couldn't create the folder: %@", {QString::fromStdString(adopted.error().message())}));
         return;
     }
     // The adoption succeeds even when its writes failed: a setting that was
@@ -834,8 +850,7 @@ void OnboardingView::useFolder() {
     std::optional<std::string> saveError = services_.preferences.lastSaveError();
     if (!saveError && changesSettings) saveError = services_.capture.lastSettingsWriteError();
     if (saveError) {
-        folderError_ = Wording::text("Couldn't save your settings: %@", {QString::fromStdString(*saveError)});
-        refresh();
+        showFolderError(Wording::text("Couldn't save your settings: %@", {QString::fromStdString(*saveError)}));
         return;
     }
     folderError_.reset();

@@ -136,6 +136,7 @@ private:
     void stepCameOnScreen();
     void primaryAction();
     void useFolder();
+    void showFolderError(QString error);
     void finish(bool enableWatching);
     static QCoro::Task<void> chooseFolder(QPointer<OnboardingView> self);
 
