@@ -77,6 +77,9 @@ std::vector<SystemSettingChange> ScreenshotSystemSettings::plannedChanges(const 
     const std::string wanted = paths::standardizedPath(folder);
     const bool samePath = paths::resolvingSymlinks(wanted) ==
                           paths::resolvingSymlinks(paths::standardizedPath(location.folder));
+    // A tool with switches of its own reads no target while they are off: it
+    // asks where to save, so turning them on is a change.
+    const bool toolAsks = !store_->toolKeys().empty() && currentValue(targetRowKey).isAbsent();
     const bool wantedThumbnail = !instantEditor;
     const bool currentThumbnail = store_->boolean(thumbnailKey).value_or(true);
 
@@ -85,7 +88,8 @@ std::vector<SystemSettingChange> ScreenshotSystemSettings::plannedChanges(const 
          ScreenshotPreferenceValue::string(wanted),
          canChange(locationRowKey) && (!samePath || !location.isExplicit)},
         {SystemSettingChange::Setting::target, targetRowKey, currentValue(targetRowKey),
-         ScreenshotPreferenceValue::string("file"), canChange(targetRowKey) && !location.target.createsFile()},
+         ScreenshotPreferenceValue::string("file"),
+         canChange(targetRowKey) && (!location.target.createsFile() || toolAsks)},
         {SystemSettingChange::Setting::thumbnail, thumbnailKey, currentValue(thumbnailKey),
          ScreenshotPreferenceValue::boolean(wantedThumbnail),
          canChange(thumbnailKey) && wantedThumbnail != currentThumbnail},

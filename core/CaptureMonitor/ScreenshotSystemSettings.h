@@ -66,7 +66,9 @@ public:
     /// Every managed key, and the tool's own entries behind them (toolKeys()).
     ScreenshotSettingsBackup backup() const;
     /// Exactly three rows: location, target, thumbnail. Writes nothing. A row
-    /// of a key the tool lacks, or of a read-only tool, is never a change.
+    /// of a key the tool lacks, or of a read-only tool, is never a change; a
+    /// tool with its own switches (toolKeys()) that reads no target asks where
+    /// to save, so its target row is a change.
     std::vector<SystemSettingChange> plannedChanges(const std::string& folder, bool instantEditor) const;
     /// Writes all three settings (the four keys of saveScreenshots() and the
     /// thumbnail) in one write, so they change together or not at all, and

@@ -292,6 +292,20 @@ TEST(ScreenshotToolSettings, PlanRowsAreNoChangeForWhatTheToolCannotChange) {
     }
 }
 
+TEST(ScreenshotToolSettings, ATargetRowIsAChangeWhileTheToolsSwitchesAreOff) {
+    for (const bool ownSwitches : {false, true}) {
+        ToolLikePreferences prefs;
+        if (ownSwitches) prefs.ownKeys = {"tool.ini:General/savePathFixed"};
+        prefs.values = {{"location", std::string("/home/ada/Shots")}};
+        ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Pictures");
+        const auto rows = settings.plannedChanges("/home/ada/Shots", false);
+        EXPECT_FALSE(rows[0].isChange);
+        EXPECT_EQ(rows[1].isChange, ownSwitches);
+        prefs.values["target"] = std::string("file");
+        EXPECT_FALSE(settings.plannedChanges("/home/ada/Shots", false)[1].isChange);
+    }
+}
+
 TEST(ScreenshotToolSettings, BackupKeepsTheToolsOwnEntriesAndRestorePutsThemBackLast) {
     ToolLikePreferences prefs;
     prefs.ownKeys = {"tool.ini:General/savePathFixed", "tool.ini:General/other"};
