@@ -15,6 +15,9 @@ packages=(
   fonts-dejavu-core
   util-linux
   dbus-daemon libglib2.0-bin xvfb xauth xdotool xclip
+  # A screenshot tool whose settings Tavrelo writes: the end-to-end check lets
+  # it read back what was written (headless, under Qt's offscreen platform).
+  flameshot
 )
 # --bench: also the peers the benchmarks compare with (bench/idle_memory.sh: CopyQ).
 if [ "${1:-}" = "--bench" ]; then

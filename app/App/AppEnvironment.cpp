@@ -75,12 +75,17 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
       preferences_(std::make_shared<UserDefaultsPreferencesStore>(defaults_)), storage_(std::move(options.storage)),
       core_(options.core), history_(core_.makeHistory(storage_.historyIndexFile())),
       drafts_(core_.makeDrafts(storage_.draftsDirectory())), bookmarks_(core_.bookmarks()),
-      screenshotPreferences_(screenshotPreferencesFrom(
-          options.screenshotDefaults, [&core = options.core] { return core.screenshotPreferences(); })),
-      screenshotSettingsStore_(screenshotPreferences_),
-      resolver_(screenshotPreferences_, UserFolders::standard().home, UserFolders::standard().desktop),
-      systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
-      applier_(core_.screenshotToolApplier()),
+      screenshotTool_(options.screenshotDefaults
+                          ? ScreenshotToolSetup{.defaultFolder = UserFolders::standard().desktop}
+                          : options.core.screenshotTool()),
+      screenshotStore_(screenshotTool_.store
+                           ? screenshotTool_.store
+                           : std::make_shared<SystemScreenshotPreferences>(screenshotPreferencesFrom(
+                                 options.screenshotDefaults,
+                                 [&core = options.core] { return core.screenshotPreferences(); }))),
+      resolver_(*screenshotStore_, UserFolders::standard().home, screenshotTool_.defaultFolder),
+      systemSettings_(*screenshotStore_, UserFolders::standard().home, screenshotTool_.defaultFolder),
+      applier_(CoreServices::screenshotToolApplier(screenshotTool_)),
       systemEvents_(options.systemEvents ? std::move(options.systemEvents) : std::make_unique<LinuxSystemEvents>()),
       settingsPanes_(opener_, QString::fromStdString(XdgAutostartLoginItemService::userAutostartFolder())),
       fileManager_(std::make_unique<FileManager>(opener_)), updates_(nullptr, UpdateController::buildPublicKey()),
@@ -89,7 +94,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
       temporaryFiles_(std::move(options.temporaryFiles)),
       notificationCenter_(options.notificationCenter ? std::move(options.notificationCenter)
                                                      : std::make_unique<FreedesktopNotificationCenter>()),
-      screenshotLauncher_(*defaults_),
+      screenshotLauncher_(*defaults_, screenshotTool_.tool),
       captureActions_(CaptureActionSetter::Actions{
           .requestAuthorization = [this] { return notifier_->requestAuthorization(); },
           .store = [this](CaptureAction action) {

@@ -74,7 +74,8 @@ public:
         /// The standard defaults (the preferences, the checkpoint, the
         /// appearance); null: the application's domain from `core`.
         std::shared_ptr<DefaultsDomain> defaults;
-        /// The screenshot tool's settings; null: `core`'s.
+        /// The screenshot tool's settings kept in Tavrelo's own store, whatever
+        /// the desktop's tool; null: the detected tool's, or `core`'s store.
         std::shared_ptr<DefaultsDomain> screenshotDefaults;
         /// Null: `core`'s autostart entry.
         std::shared_ptr<LoginItemService> loginItems;
@@ -125,6 +126,8 @@ public:
     Termination& termination() { return termination_; }
     ActivationPolicy& activationPolicy() { return activationPolicy_; }
     ScreenshotLauncher& screenshotLauncher() { return screenshotLauncher_; }
+    /// The desktop's screenshot tool whose settings are read and changed.
+    const ScreenshotToolSetup& screenshotTool() const { return screenshotTool_; }
     /// The system's settings panes (the autostart folder for the login item).
     SystemSettingsPanes& settingsPanes() { return settingsPanes_; }
     /// Made at its first use (with its probe of the encoders); registers its quit step then.
@@ -153,8 +156,10 @@ private:
     std::shared_ptr<JSONHistoryRepository> history_;
     std::shared_ptr<DraftStore> drafts_;
     std::shared_ptr<const BookmarkProvider> bookmarks_;
-    SystemScreenshotPreferences screenshotPreferences_;
-    SystemScreenshotPreferences screenshotSettingsStore_;
+    /// The desktop's screenshot tool (none when the screenshot defaults were given).
+    ScreenshotToolSetup screenshotTool_;
+    /// The tool's settings, or Tavrelo's own store when no tool is known.
+    std::shared_ptr<ScreenshotPreferencesStoring> screenshotStore_;
     ScreenshotLocationResolver resolver_;
     ScreenshotSystemSettings systemSettings_;
     std::shared_ptr<ScreenshotToolApplier> applier_;

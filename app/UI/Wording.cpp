@@ -7,8 +7,9 @@ namespace tavrelo::app {
 namespace {
 
 // Design texts as the views quote them, and what this system says instead.
-// The screenshot settings are Tavrelo's own store here, read by no screenshot
-// tool: no text may claim that the desktop's tool was changed.
+// The screenshot settings are the desktop screenshot tool's own where Tavrelo
+// knows the tool, else Tavrelo's own store, which no tool reads: no text may
+// claim more than that.
 constexpr Wording::Entry entries[] = {
     // Editor help texts: the key comes from the caller.
     {"Undo (⌘Z)", "Undo ({keys})"},
@@ -55,7 +56,8 @@ constexpr Wording::Entry entries[] = {
     {"macOS screenshot location", "Screenshot location setting"},
     {"macOS setting", "Screenshot setting"},
     {"macOS has no explicit location set; Desktop is the usual default. Please confirm it.",
-     "No screenshot location is set; Desktop is the usual default. Please confirm it."},
+     "No screenshot location is set; this is where your screenshot tool saves by default. Please confirm it."},
+    {"Default (Desktop)", "Default (the tool's folder)"},
     {"Use system screenshot folder", "Use screenshot location"},
     {"Hides the macOS floating thumbnail, which delays each screenshot by about 5 seconds.",
      "Turns the floating-thumbnail setting off; a floating thumbnail delays each screenshot by about 5 seconds."},

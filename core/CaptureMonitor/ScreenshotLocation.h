@@ -84,6 +84,27 @@ public:
     /// Stores all the values at once, so that a reader, or a crash at any
     /// moment, sees all of them or none; a failed write changes no key.
     virtual Expected<void, DefaultsWriteError> setAll(const Values& values) = 0;
+
+    // What a screenshot tool's own settings can hold. Tavrelo's own store holds
+    // every key and changes freely; a desktop's tool may lack a setting or keep
+    // a fixed folder.
+
+    /// Whether the tool keeps `key` at all. A key it lacks reads absent, and a
+    /// write of it succeeds and changes nothing.
+    virtual bool holdsKey(const std::string& key) const {
+        (void)key;
+        return true;
+    }
+    /// The tool saves to a fixed place: a write of the value it already has
+    /// succeeds and changes nothing, any other write fails.
+    virtual bool isReadOnly() const { return false; }
+    /// The tool's name for the user ("Flameshot"); empty for Tavrelo's own store.
+    virtual std::string toolName() const { return {}; }
+    /// The entries of the tool's own file that stand behind the settings (a
+    /// switch a "file" target turns on, the folder in the tool's own form).
+    /// Readable and writable as keys of their own, with their stored text
+    /// exactly, so that a backup holding them restores each line as it was.
+    virtual std::vector<std::string> toolKeys() const { return {}; }
 };
 
 /// True only when the path exists and is a folder.

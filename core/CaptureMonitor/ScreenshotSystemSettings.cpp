@@ -60,6 +60,7 @@ ScreenshotPreferenceValue ScreenshotSystemSettings::currentValue(const std::stri
 ScreenshotSettingsBackup ScreenshotSystemSettings::backup() const {
     ScreenshotSettingsBackup b;
     for (const auto& key : managedKeys()) b.values.emplace(key, currentValue(key));
+    for (const auto& key : store_->toolKeys()) b.values.emplace(key, currentValue(key));
     return b;
 }
 
@@ -76,16 +77,22 @@ std::vector<SystemSettingChange> ScreenshotSystemSettings::plannedChanges(const 
     const std::string wanted = paths::standardizedPath(folder);
     const bool samePath = paths::resolvingSymlinks(wanted) ==
                           paths::resolvingSymlinks(paths::standardizedPath(location.folder));
+    // A tool with switches of its own reads no target while they are off: it
+    // asks where to save, so turning them on is a change.
+    const bool toolAsks = !store_->toolKeys().empty() && currentValue(targetRowKey).isAbsent();
     const bool wantedThumbnail = !instantEditor;
     const bool currentThumbnail = store_->boolean(thumbnailKey).value_or(true);
 
     return {
         {SystemSettingChange::Setting::location, locationRowKey, currentValue(locationRowKey),
-         ScreenshotPreferenceValue::string(wanted), !samePath || !location.isExplicit},
+         ScreenshotPreferenceValue::string(wanted),
+         canChange(locationRowKey) && (!samePath || !location.isExplicit)},
         {SystemSettingChange::Setting::target, targetRowKey, currentValue(targetRowKey),
-         ScreenshotPreferenceValue::string("file"), !location.target.createsFile()},
+         ScreenshotPreferenceValue::string("file"),
+         canChange(targetRowKey) && (!location.target.createsFile() || toolAsks)},
         {SystemSettingChange::Setting::thumbnail, thumbnailKey, currentValue(thumbnailKey),
-         ScreenshotPreferenceValue::boolean(wantedThumbnail), wantedThumbnail != currentThumbnail},
+         ScreenshotPreferenceValue::boolean(wantedThumbnail),
+         canChange(thumbnailKey) && wantedThumbnail != currentThumbnail},
     };
 }
 
@@ -104,6 +111,9 @@ ScreenshotSystemSettings::WriteResult ScreenshotSystemSettings::restore(const Sc
         auto it = backup.values.find(key);
         values.emplace_back(key, it != backup.values.end() ? it->second : ScreenshotPreferenceValue::absent());
     }
+    // A backup taken from another tool holds none of this one's entries.
+    for (const auto& key : store_->toolKeys())
+        if (auto it = backup.values.find(key); it != backup.values.end()) values.emplace_back(key, it->second);
     return store_->setAll(values);
 }
 

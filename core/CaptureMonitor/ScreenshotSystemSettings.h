@@ -63,18 +63,33 @@ public:
     /// both target keys, in one write: all four change or none does.
     WriteResult saveScreenshots(const std::string& folder);
 
+    /// Every managed key, and the tool's own entries behind them (toolKeys()).
     ScreenshotSettingsBackup backup() const;
-    /// Exactly three rows: location, target, thumbnail. Writes nothing.
+    /// Exactly three rows: location, target, thumbnail. Writes nothing. A row
+    /// of a key the tool lacks, or of a read-only tool, is never a change; a
+    /// tool with its own switches (toolKeys()) that reads no target asks where
+    /// to save, so its target row is a change.
     std::vector<SystemSettingChange> plannedChanges(const std::string& folder, bool instantEditor) const;
     /// Writes all three settings (the four keys of saveScreenshots() and the
     /// thumbnail) in one write, so they change together or not at all, and
     /// returns the backup taken before it.
     Expected<ScreenshotSettingsBackup, DefaultsWriteError> apply(const std::string& folder, bool instantEditor);
     /// Puts every managed key back as the backup holds it, in one write;
-    /// missing or absent entries remove the key. On failure no key changes.
+    /// missing or absent entries remove the key. The tool's own entries that
+    /// the backup holds come last, so each is put back exactly as it was
+    /// stored. On failure no key changes.
     WriteResult restore(const ScreenshotSettingsBackup& backup);
 
     const ScreenshotLocationResolver& resolver() const { return resolver_; }
+
+    /// The tool saves to a fixed folder that Tavrelo cannot change.
+    bool isReadOnly() const { return store_->isReadOnly(); }
+    /// The screenshot tool's name for the user; empty for Tavrelo's own store.
+    std::string toolName() const { return store_->toolName(); }
+    /// Where the tool saves when no folder is set (the resolver's fallback).
+    const std::string& defaultFolder() const { return resolver_.desktopDirectory(); }
+    /// Whether applying a plan could change `key`: the tool keeps it and is not read-only.
+    bool canChange(const std::string& key) const { return !store_->isReadOnly() && store_->holdsKey(key); }
 
 private:
     ScreenshotPreferenceValue currentValue(const std::string& key) const;

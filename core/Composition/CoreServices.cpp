@@ -7,6 +7,9 @@
 #include "Platform/LinuxBookmarkProvider.h"
 #include "Platform/XdgAutostartLoginItemService.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace tavrelo {
 
 CoreServices::CoreServices() : bookmarks_(std::make_shared<LinuxBookmarkProvider>()) {}
@@ -31,6 +34,51 @@ std::optional<SystemScreenshotPreferences> CoreServices::screenshotPreferences()
 
 std::shared_ptr<ScreenshotToolApplier> CoreServices::screenshotToolApplier() const {
     return std::make_shared<NoOpScreenshotToolApplier>();
+}
+
+namespace {
+
+/// GNOME's "disable-save-to-disk" lockdown, asked once per process: it is
+/// the administrator's, and changes with a new session at most.
+bool gnomeSavingToDiskLockedDown() {
+    static const bool lockedDown = [] {
+        if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()) return false;
+        QProcess process;
+        process.start(QStringLiteral("gsettings"),
+                      {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.lockdown"),
+                       QStringLiteral("disable-save-to-disk")});
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return false;
+        }
+        return process.exitCode() == 0 && process.readAllStandardOutput().trimmed() == "true";
+    }();
+    return lockedDown;
+}
+
+} // namespace
+
+ScreenshotToolSetup CoreServices::screenshotTool() const {
+    const ScreenshotToolPlaces places = ScreenshotToolPlaces::current(gnomeSavingToDiskLockedDown);
+    const ScreenshotTool tool = detectScreenshotTool(currentScreenshotToolSurroundings(places.configHome));
+    ScreenshotToolSetup setup = makeScreenshotToolSetup(tool, places);
+    if (tool == ScreenshotTool::none)
+        qCInfo(Log::app(), "Screenshot tool: none known; screenshot settings are kept in Tavrelo's own store");
+    else
+        qCInfo(Log::app(), "Screenshot tool: %s (%s); it saves to %s when no folder is set",
+               std::string(screenshotToolName(tool)).c_str(),
+               setup.settingsFile.empty() ? "a fixed folder" : setup.settingsFile.c_str(), setup.defaultFolder.c_str());
+    return setup;
+}
+
+std::shared_ptr<ScreenshotToolApplier> CoreServices::screenshotToolApplier(const ScreenshotToolSetup& setup) {
+    if (setup.tool == ScreenshotTool::none || !setup.store) return std::make_shared<NoOpScreenshotToolApplier>();
+    using Sees = ToolSettingsApplier::Sees;
+    const Sees sees = setup.store->isReadOnly() ? Sees::nothing
+                      : setup.readsChangesAtOnce ? Sees::atNextCapture
+                                                 : Sees::atNextStart;
+    return std::make_shared<ToolSettingsApplier>(setup.store->toolName(), sees);
 }
 
 std::shared_ptr<LoginItemService> CoreServices::loginItems() const {

@@ -15,6 +15,7 @@
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "Platform/ScreenshotToolApplier.h"
+#include "Platform/ScreenshotToolSetup.h"
 #include "Preferences/DefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"
 #include "System/LoginItemService.h"
@@ -52,6 +53,12 @@ public:
     std::optional<SystemScreenshotPreferences> screenshotPreferences() const;
     /// What makes the screenshot tool pick up changed settings.
     std::shared_ptr<ScreenshotToolApplier> screenshotToolApplier() const;
+    /// The desktop's screenshot tool, detected from $XDG_CURRENT_DESKTOP and
+    /// the tools installed and configured, with its settings store and
+    /// default folder (logged, category "app").
+    ScreenshotToolSetup screenshotTool() const;
+    /// What tells `setup`'s tool of changed settings (or says when it sees them).
+    static std::shared_ptr<ScreenshotToolApplier> screenshotToolApplier(const ScreenshotToolSetup& setup);
     /// The autostart entry of the running executable for the current user.
     std::shared_ptr<LoginItemService> loginItems() const;
 

@@ -1,12 +1,14 @@
 #pragma once
-// Makes the screenshot tool pick up changed screenshot settings. Called after
-// the settings of the "com.apple.screencapture" domain were written.
+// Makes the screenshot tool pick up changed screenshot settings, or says in
+// the log when it will. Called after the settings were written.
 //
-// No screenshot tool on Linux reads that domain (it is Tavrelo's own
-// emulation, see SystemScreenshotPreferences), so the only implementation here
-// is NoOpScreenshotToolApplier: it changes nothing and only logs that nothing
-// was applied. Adapters for particular desktops' screenshot tools are out of
-// scope; one would implement this interface.
+// Tavrelo writes the settings into the tool's own file (see
+// ToolScreenshotPreferences); the tools read that file themselves, so nothing
+// is restarted here: the log says whether the change applies to the tool's
+// next capture or to its next start. Without a known tool the settings live in
+// Tavrelo's own store, which no tool reads (NoOpScreenshotToolApplier).
+
+#include <string>
 
 namespace tavrelo {
 
@@ -20,6 +22,22 @@ public:
 class NoOpScreenshotToolApplier final : public ScreenshotToolApplier {
 public:
     void applyChangedSettings() override;
+};
+
+/// Logs (category "app", info level) when the named tool sees the change.
+class ToolSettingsApplier final : public ScreenshotToolApplier {
+public:
+    enum class Sees {
+        atNextCapture, ///< the tool reads its file again before each capture
+        atNextStart,   ///< the tool reads its file when it starts
+        nothing,       ///< the tool saves to a fixed folder: nothing was changed
+    };
+    ToolSettingsApplier(std::string toolName, Sees sees);
+    void applyChangedSettings() override;
+
+private:
+    std::string toolName_;
+    Sees sees_;
 };
 
 } // namespace tavrelo

@@ -7,6 +7,8 @@ tavctl="$1/tools/tavctl"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+# No desktop: the settings stay in Tavrelo's own store, whatever tools this machine has.
+export XDG_CURRENT_DESKTOP=
 mkdir -p "$HOME/Pictures/Shots" "$HOME/Desktop"
 domain="$XDG_CONFIG_HOME/tavrelo/com.apple.screencapture.json"
 failures=0

@@ -1,8 +1,10 @@
-// tavctl screencap: the screenshot tool's settings in their defaults domain
-// ($XDG_CONFIG_HOME/tavrelo/com.apple.screencapture.json, an emulation no
-// Linux screenshot tool reads): dump them, plan and apply the changes Tavrelo
-// makes for a folder, and restore them from the backup that apply stored in
-// the preferences record.
+// tavctl screencap: the screenshot settings of the desktop's screenshot tool
+// (detected as the application detects it: Flameshot, Spectacle,
+// xfce4-screenshooter, GNOME Shell's fixed folder), or, with no known tool,
+// Tavrelo's own store ($XDG_CONFIG_HOME/tavrelo/com.apple.screencapture.json):
+// dump them, plan and apply the changes Tavrelo makes for a folder, and
+// restore them from the backup that apply stored in the preferences record.
+// Every verb says on stderr which tool it works on.
 #include "Command.h"
 #include "Options.h"
 
@@ -36,8 +38,20 @@ int printJsonLine(const Json& value) {
     return 0;
 }
 
-/// Every key of the domain with its type and value, keys sorted, on one line.
-int dump(const SystemScreenshotPreferences& preferences) { return tavctl::dumpDomain(*preferences.defaults()); }
+/// The tool on one line, then its settings on one line: for Tavrelo's own
+/// store every key of the domain with its type and value, keys sorted; for a
+/// tool the managed keys and the tool's own entries, as a backup holds them.
+int dump(const ScreenshotToolSetup& setup, const std::shared_ptr<SystemScreenshotPreferences>& own,
+         const ScreenshotSystemSettings& settings) {
+    const Json tool{{"tool", std::string(screenshotToolId(setup.tool))},
+                    {"name", std::string(screenshotToolName(setup.tool))},
+                    {"settingsFile", setup.settingsFile},
+                    {"defaultFolder", setup.defaultFolder},
+                    {"readOnly", settings.isReadOnly()}};
+    if (const int rc = printJsonLine(tool)) return rc;
+    if (own) return tavctl::dumpDomain(*own->defaults());
+    return printJsonLine(settings.backup().toJson());
+}
 
 int printPlan(const std::vector<SystemSettingChange>& rows) {
     for (const auto& row : rows) {
@@ -59,8 +73,8 @@ std::unique_ptr<PreferencesModel> standardPreferences(const CoreServices& servic
 }
 
 /// Takes a backup into the preferences only when none is stored yet, then writes the changes.
-int apply(const CoreServices& services, ScreenshotSystemSettings& settings, const std::string& folder,
-          bool instantEditor) {
+int apply(const CoreServices& services, ScreenshotToolApplier& applier, ScreenshotSystemSettings& settings,
+          const std::string& folder, bool instantEditor) {
     const auto rows = settings.plannedChanges(folder, instantEditor);
     if (const int rc = printPlan(rows)) return rc;
     if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.isChange; })) return 0;
@@ -75,12 +89,12 @@ int apply(const CoreServices& services, ScreenshotSystemSettings& settings, cons
     }
     auto applied = settings.apply(folder, instantEditor);
     if (!applied) return fail("screenshot settings not all saved: " + applied.error().message());
-    services.screenshotToolApplier()->applyChangedSettings();
+    applier.applyChangedSettings();
     return 0;
 }
 
 /// Puts the stored backup back and drops it; a failed restore keeps it for another try.
-int restore(const CoreServices& services, ScreenshotSystemSettings& settings) {
+int restore(const CoreServices& services, ScreenshotToolApplier& applier, ScreenshotSystemSettings& settings) {
     auto preferences = standardPreferences(services);
     if (!preferences) return fail("no configuration folder");
     const auto backup = preferences->preferences().systemScreenshotBackup;
@@ -90,7 +104,7 @@ int restore(const CoreServices& services, ScreenshotSystemSettings& settings) {
     preferences->update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
     if (preferences->lastSaveError())
         return fail("restored, but the backup was not dropped: " + *preferences->lastSaveError());
-    services.screenshotToolApplier()->applyChangedSettings();
+    applier.applyChangedSettings();
     return 0;
 }
 
@@ -108,23 +122,36 @@ int run(const tavctl::Args& args) {
     if (takesFolder && !options->value("folder")) return tavctl::usageError("--folder is required");
 
     const CoreServices services;
-    auto preferences = services.screenshotPreferences();
-    if (!preferences) return fail("no configuration folder");
-    if (verb == "dump") return dump(*preferences);
+    const ScreenshotToolSetup setup = services.screenshotTool();
+    std::shared_ptr<SystemScreenshotPreferences> own;
+    std::shared_ptr<ScreenshotPreferencesStoring> store = setup.store;
+    if (!store) {
+        auto preferences = services.screenshotPreferences();
+        if (!preferences) return fail("no configuration folder");
+        own = std::make_shared<SystemScreenshotPreferences>(std::move(*preferences));
+        store = own;
+    }
+    if (setup.tool == ScreenshotTool::none)
+        std::fprintf(stderr, "tavctl: screenshot tool: none known; Tavrelo's own store\n");
+    else
+        std::fprintf(stderr, "tavctl: screenshot tool: %s (%s)\n", std::string(screenshotToolName(setup.tool)).c_str(),
+                     setup.settingsFile.empty() ? "fixed folder" : setup.settingsFile.c_str());
 
     const UserFolders folders = UserFolders::standard();
-    ScreenshotSystemSettings settings(*preferences, folders.home, folders.desktop);
-    if (verb == "restore") return restore(services, settings);
+    ScreenshotSystemSettings settings(*store, folders.home, setup.defaultFolder);
+    if (verb == "dump") return dump(setup, own, settings);
+    const auto applier = CoreServices::screenshotToolApplier(setup);
+    if (verb == "restore") return restore(services, *applier, settings);
     const std::string folder = paths::standardizedPath(std::filesystem::absolute(*options->value("folder")).string());
     const bool instantEditor = options->has("instant-editor");
     if (verb == "plan") return printPlan(settings.plannedChanges(folder, instantEditor));
-    return apply(services, settings, folder, instantEditor);
+    return apply(services, *applier, settings, folder, instantEditor);
 }
 
 const tavctl::Register registration(
     "screencap",
     "  screencap dump | plan --folder DIR [--instant-editor] | apply --folder DIR [--instant-editor] | restore\n"
-    "                                     the screenshot tool's settings domain under $XDG_CONFIG_HOME",
+    "                                     the settings of the desktop's screenshot tool (or Tavrelo's own store)",
     run);
 
 } // namespace

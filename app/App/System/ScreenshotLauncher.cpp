@@ -5,7 +5,19 @@
 
 namespace tavrelo::app {
 
-ScreenshotLauncher::ScreenshotLauncher(const DefaultsDomain& defaults) : defaults_(defaults) {}
+ScreenshotLauncher::ScreenshotLauncher(const DefaultsDomain& defaults, ScreenshotTool tool)
+    : defaults_(defaults), tool_(tool) {}
+
+QStringList ScreenshotLauncher::commandOf(ScreenshotTool tool) {
+    switch (tool) {
+    case ScreenshotTool::flameshot: return {"flameshot", "gui"};
+    case ScreenshotTool::spectacle: return {"spectacle", "--region"};
+    case ScreenshotTool::xfceScreenshooter: return {"xfce4-screenshooter", "--region"};
+    case ScreenshotTool::none:
+    case ScreenshotTool::gnomeShell: return {};
+    }
+    return {};
+}
 
 const std::vector<QStringList>& ScreenshotLauncher::knownTools() {
     static const std::vector<QStringList> tools{
@@ -13,6 +25,7 @@ const std::vector<QStringList>& ScreenshotLauncher::knownTools() {
         {"spectacle", "--region"},
         {"xfce4-screenshooter", "--region"},
         {"mate-screenshot", "--area"},
+        {"flameshot", "gui"},
     };
     return tools;
 }
@@ -32,6 +45,8 @@ std::optional<QStringList> ScreenshotLauncher::command() const {
             if (!command.isEmpty() && !command.front().isEmpty()) return command;
         }
     }
+    if (const QStringList own = commandOf(tool_); !own.isEmpty())
+        if (auto found = firstCommandOnPath({own})) return found;
     return firstCommandOnPath(knownTools());
 }
 

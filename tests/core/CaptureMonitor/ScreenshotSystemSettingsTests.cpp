@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 using namespace tavrelo;
@@ -242,6 +244,96 @@ TEST(ScreenshotSettingsBackupJson, RejectsMalformedValues) {
         EXPECT_FALSE(decodeJsonText<Value>(bad).hasValue()) << bad;
     EXPECT_FALSE(decodeJsonText<ScreenshotSettingsBackup>(R"({})").hasValue());
     EXPECT_EQ(*decodeJsonText<Value>(R"({"string":{"_0":"a"},"zzz":1})"), Value::string("a"));
+}
+
+} // namespace
+
+namespace {
+
+/// A tool's store as the settings see it: it may lack keys, keep a fixed
+/// folder, and keep entries of its own behind the settings.
+class ToolLikePreferences : public MemoryScreenshotPreferences {
+public:
+    std::set<std::string> lacking;
+    bool readOnly = false;
+    std::vector<std::string> ownKeys;
+
+    bool holdsKey(const std::string& key) const override { return !lacking.count(key); }
+    bool isReadOnly() const override { return readOnly; }
+    std::string toolName() const override { return "Shooter"; }
+    std::vector<std::string> toolKeys() const override { return ownKeys; }
+};
+
+TEST(ScreenshotToolSettings, PlanRowsAreNoChangeForWhatTheToolCannotChange) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        std::set<std::string> lacking;
+        std::array<bool, 3> isChange; // location, target, thumbnail
+    };
+    const Case cases[] = {
+        {"every key, writable", false, {}, {true, true, true}},
+        {"no thumbnail", false, {"show-thumbnail"}, {true, true, false}},
+        {"read-only", true, {}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        ToolLikePreferences prefs;
+        prefs.readOnly = c.readOnly;
+        prefs.lacking = c.lacking;
+        prefs.values = {{"location", std::string("/home/ada/Bilder/Bildschirmfotos")},
+                        {"target", std::string("clipboard")}};
+        ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Bilder");
+        const auto rows = settings.plannedChanges("/home/ada/Shots", true);
+        ASSERT_EQ(rows.size(), 3u) << c.name;
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[i].isChange, c.isChange[i]) << c.name << " row " << i;
+        EXPECT_EQ(settings.isReadOnly(), c.readOnly) << c.name;
+        EXPECT_EQ(settings.toolName(), "Shooter");
+        EXPECT_EQ(settings.defaultFolder(), "/home/ada/Bilder");
+    }
+}
+
+TEST(ScreenshotToolSettings, ATargetRowIsAChangeWhileTheToolsSwitchesAreOff) {
+    for (const bool ownSwitches : {false, true}) {
+        ToolLikePreferences prefs;
+        if (ownSwitches) prefs.ownKeys = {"tool.ini:General/savePathFixed"};
+        prefs.values = {{"location", std::string("/home/ada/Shots")}};
+        ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Pictures");
+        const auto rows = settings.plannedChanges("/home/ada/Shots", false);
+        EXPECT_FALSE(rows[0].isChange);
+        EXPECT_EQ(rows[1].isChange, ownSwitches);
+        prefs.values["target"] = std::string("file");
+        EXPECT_FALSE(settings.plannedChanges("/home/ada/Shots", false)[1].isChange);
+    }
+}
+
+TEST(ScreenshotToolSettings, BackupKeepsTheToolsOwnEntriesAndRestorePutsThemBackLast) {
+    ToolLikePreferences prefs;
+    prefs.ownKeys = {"tool.ini:General/savePathFixed", "tool.ini:General/other"};
+    prefs.values = {{"tool.ini:General/savePathFixed", std::string("false")}, {"location", std::string("/old")}};
+    ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Pictures");
+
+    const ScreenshotSettingsBackup backup = *settings.apply("/home/ada/Shots", false);
+    EXPECT_EQ(backup.values.size(), 7u);
+    EXPECT_EQ(backup.values.at("tool.ini:General/savePathFixed"), Value::string("false"));
+    EXPECT_EQ(backup.values.at("tool.ini:General/other"), Value::absent());
+
+    // The tool turned its switch on with the folder; the restore writes the
+    // managed keys first, then the entry exactly as it was.
+    prefs.values["tool.ini:General/savePathFixed"] = std::string("true");
+    prefs.values["tool.ini:General/other"] = std::string("1");
+    ASSERT_TRUE(settings.restore(backup).hasValue());
+    EXPECT_EQ(prefs.string("tool.ini:General/savePathFixed"), "false");
+    EXPECT_FALSE(prefs.values.count("tool.ini:General/other"));
+    EXPECT_EQ(prefs.string("location"), "/old");
+
+    // A backup taken from another tool restores only the managed keys.
+    ScreenshotSettingsBackup foreign = backup;
+    foreign.values.erase("tool.ini:General/savePathFixed");
+    foreign.values.emplace("other.rc:Save/folder", Value::string("x"));
+    prefs.values["tool.ini:General/savePathFixed"] = std::string("true");
+    ASSERT_TRUE(settings.restore(foreign).hasValue());
+    EXPECT_EQ(prefs.string("tool.ini:General/savePathFixed"), "true");
+    EXPECT_FALSE(prefs.values.count("other.rc:Save/folder"));
 }
 
 } // namespace

@@ -66,4 +66,33 @@ TEST(ScreenshotLauncher, AStoredValueThatIsNoCommandFallsBackToAKnownTool) {
     qputenv("PATH", oldPath);
 }
 
+TEST(ScreenshotLauncher, TheDesktopsToolComesFirstAndGnomeShellFallsBackToTheKnownTools) {
+    test::TempDir dir;
+    auto tool = [&](const std::string& name) {
+        const std::string path = dir.write(name, "#!/bin/sh\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return QString::fromStdString(path);
+    };
+    const QString spectacle = tool("spectacle");
+    const QString flameshot = tool("flameshot");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir.path()));
+    MemoryDefaultsDomain none;
+    struct Case {
+        ScreenshotTool tool;
+        QStringList expected;
+    };
+    for (const Case& c : {Case{ScreenshotTool::flameshot, {flameshot, "gui"}},
+                          Case{ScreenshotTool::spectacle, {spectacle, "--region"}},
+                          // Not installed: the first known tool that is.
+                          Case{ScreenshotTool::xfceScreenshooter, {spectacle, "--region"}},
+                          // The shell's own UI has no command that opens it.
+                          Case{ScreenshotTool::gnomeShell, {spectacle, "--region"}},
+                          Case{ScreenshotTool::none, {spectacle, "--region"}}})
+        EXPECT_EQ(ScreenshotLauncher(none, c.tool).command(), c.expected) << screenshotToolId(c.tool);
+    std::filesystem::remove(spectacle.toStdString());
+    EXPECT_EQ(ScreenshotLauncher(none).command(), (QStringList{flameshot, "gui"}));
+    qputenv("PATH", oldPath);
+}
+
 } // namespace
