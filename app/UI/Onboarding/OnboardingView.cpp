@@ -665,6 +665,18 @@ void OnboardingView::refreshFolderStep() {
     errorLine_->setVisible(folderError_.has_value());
     if (folderError_) errorText_->setText(*folderError_);
     applyCaption_->setVisible(!folderError_ && configure_);
+    // Say only what is true of the tool found: a tool whose settings Tavrelo
+    // writes, one that always saves to its own folder, or none it knows.
+    const ScreenshotSystemSettings& settings = services_.capture.systemSettings();
+    const QString tool = QString::fromStdString(settings.toolName());
+    if (tool.isEmpty())
+        applyCaption_->setText(Wording::text("Changes are applied when you continue (the menu bar blinks for a moment "
+                                             "while macOS reloads them). You can restore them in Settings."));
+    else if (settings.isReadOnly())
+        applyCaption_->setText(Wording::text("%@ always saves screenshots to its own folder; Tavrelo watches it.", {tool}));
+    else
+        applyCaption_->setText(
+            Wording::text("Changes are applied to %@ when you continue. You can restore them in Settings.", {tool}));
 }
 
 void OnboardingView::refreshFirstScreenshotStep() {
