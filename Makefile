@@ -4,6 +4,14 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# One compiler cache for every build of every checkout: `make run`, `make test`
+# and CI (.ci/run, which goes through these targets) all fill and read the same
+# folder, and paths are taken relative to the checkout, so a fresh clone in
+# another folder hits what an earlier one compiled.
+export CCACHE_DIR ?= $(HOME)/.cache/tavrelo-ccache
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+
 .PHONY: deps configure build run test clean
 
 deps:

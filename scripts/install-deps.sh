@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake make pkg-config ccache
+  build-essential cmake make pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev-tools libqt6opengl6-dev
   qcoro-qt6-dev
   nlohmann-json3-dev

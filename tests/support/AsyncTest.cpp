@@ -20,4 +20,10 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
     return done();
 }
 
+bool runPast(std::chrono::milliseconds span) {
+    bool past = false;
+    QTimer::singleShot(span, Qt::PreciseTimer, [&past] { past = true; });
+    return runUntil([&past] { return past; }, span + hangLimit);
+}
+
 } // namespace tavrelo::test

@@ -19,10 +19,17 @@
 
 namespace tavrelo::test {
 
-inline constexpr std::chrono::milliseconds hangLimit{20000};
+inline constexpr std::chrono::milliseconds hangLimit{120000};
 
 /// Runs the event loop until `done` holds or the limit passes; true when it held.
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = hangLimit);
+
+/// Runs the event loop until a timer started now for `span` has fired. Qt
+/// fires timers in the order they fall due, so every timer started before for
+/// a clearly shorter span (coarse timers may be 5 % late) has fired by then,
+/// however late a busy machine runs them: for checking that something such a
+/// timer would do did not happen. True unless the hang limit passed first.
+bool runPast(std::chrono::milliseconds span);
 
 namespace detail {
 template <class T> struct Finished {

@@ -53,7 +53,7 @@ TEST(SystemEventsInOwnMountNamespace, MountingATmpfsIsOneMountAndUnmountingNone)
     ASSERT_EQ(::mount("tavrelo-test", point.c_str(), "tmpfs", 0, "size=1m"), 0) << "no private mount namespace";
     EXPECT_TRUE(test::runUntil([&] { return mounts == 1; }));
     ASSERT_EQ(::umount(point.c_str()), 0);
-    test::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::runPast(std::chrono::milliseconds(200)));
     EXPECT_EQ(mounts, 1);
 }
 
@@ -77,7 +77,7 @@ TEST(SystemEventsOnSessionBus, PrepareForSleepFalseIsOneWake) {
         ASSERT_TRUE(service.send(signal));
     }
     EXPECT_TRUE(test::runUntil([&] { return wakes == 1; }));
-    test::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(test::runPast(std::chrono::milliseconds(100)));
     EXPECT_EQ(wakes, 1);
     service.unregisterService(QStringLiteral("org.freedesktop.login1"));
     QDBusConnection::disconnectFromBus("fake-logind");

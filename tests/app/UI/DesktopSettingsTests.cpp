@@ -1,6 +1,7 @@
 #include "Platform/MemoryDefaultsDomain.h"
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
+#include "support/AsyncTest.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -66,17 +67,17 @@ TEST(DesktopSettingsOnSessionBus, APortalAnsweringDarkThenSignallingLightTurnsSy
     DesktopSettings desktop;
     Appearance appearance(defaults, &desktop);
     appearance.apply(AppAppearance::system);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Theme::currentScheme() == ColorScheme::dark; }, 5000));
+    EXPECT_TRUE(test::runUntil([&] { return Theme::currentScheme() == ColorScheme::dark; }));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::color(ThemeColor::canvas, ColorScheme::dark));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.reducesMotion(); }, 5000));
+    EXPECT_TRUE(test::runUntil([&] { return desktop.reducesMotion(); }));
 
     sendSettingChanged(portalBus, "org.freedesktop.appearance", "color-scheme", QVariant::fromValue(2u));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Theme::currentScheme() == ColorScheme::light; }, 5000));
+    EXPECT_TRUE(test::runUntil([&] { return Theme::currentScheme() == ColorScheme::light; }));
 
     // A chosen appearance does not follow the desktop.
     appearance.apply(AppAppearance::light);
     sendSettingChanged(portalBus, "org.freedesktop.appearance", "color-scheme", QVariant::fromValue(1u));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.prefersDark(); }, 5000));
+    EXPECT_TRUE(test::runUntil([&] { return desktop.prefersDark(); }));
     EXPECT_EQ(Theme::currentScheme(), ColorScheme::light);
 
     portalBus.unregisterService("org.freedesktop.portal.Desktop");
@@ -89,8 +90,8 @@ TEST(DesktopSettingsOnSessionBus, NoPortalMeansLightAndOneInfoLine) {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.portal.Desktop"));
     test::LogCapture log;
     DesktopSettings desktop;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !log.messages("app").empty(); }, 5000));
-    QTest::qWait(100);
+    EXPECT_TRUE(test::runUntil([&] { return !log.messages("app").empty(); }));
+    ASSERT_TRUE(test::runPast(std::chrono::milliseconds(100)));
     EXPECT_FALSE(desktop.prefersDark());
     EXPECT_EQ(log.messages("app").size(), 1u);
     EXPECT_EQ(log.lines().at(0).level, QtInfoMsg);

@@ -22,10 +22,12 @@ shots="$work/shots"
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 pass() { echo "ok   $*"; }
-# wait_for SECONDS COMMAND...: true once the command succeeds within the time.
+# wait_for SECONDS COMMAND...: true once the command succeeds. SECONDS is
+# what an idle machine needs at most; a machine whose every core is busy may
+# take several times as long, so the wait gives up only after six times that.
 wait_for() {
     local limit=$1; shift
-    local end=$((SECONDS + limit))
+    local end=$((SECONDS + limit * 6))
     while [ $SECONDS -le "$end" ]; do
         "$@" && return 0
         sleep 0.1

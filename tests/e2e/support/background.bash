@@ -17,9 +17,10 @@ fail() {
   exit 1
 }
 
-# wait_for FILE COUNT SECONDS: until FILE has COUNT lines.
+# wait_for FILE COUNT SECONDS: until FILE has COUNT lines. SECONDS is what an
+# idle machine needs at most; a busy one gets six times that.
 wait_for() {
-  local deadline=$((SECONDS + $3))
+  local deadline=$((SECONDS + $3 * 6))
   while [ "$(wc -l <"$1")" -lt "$2" ]; do
     [ $SECONDS -ge $deadline ] && fail "waited $3 s for $2 lines in $1"
     sleep 0.05

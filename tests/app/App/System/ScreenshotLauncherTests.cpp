@@ -1,11 +1,10 @@
 #include "App/System/ScreenshotLauncher.h"
 #include "Platform/MemoryDefaultsDomain.h"
+#include "support/AsyncTest.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +31,7 @@ TEST(ScreenshotLauncher, AStoredCommandRunsWithoutAShell) {
     ASSERT_EQ(launcher.command(), (QStringList{QString::fromStdString(script), "arg with space; touch x"}));
     test::LogCapture log;
     EXPECT_TRUE(launcher.launch());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(seen); }, 10000));
+    ASSERT_TRUE(test::runUntil([&] { return std::filesystem::exists(seen); }));
     EXPECT_EQ(test::readFile(seen), "1\narg with space; touch x\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
     EXPECT_TRUE(log.lines().empty());

@@ -108,7 +108,7 @@ TEST(AnnotationCanvasHost, CtrlWheelZoomsAboutThePointerAndReportsOnceAtRest) {
     EXPECT_NEAR(after.y, under.y, 1);
     EXPECT_TRUE(h.recorded.zooms.empty());
     ASSERT_TRUE(runUntil([&] { return !h.recorded.zooms.empty(); }));
-    QTest::qWait(60);
+    ASSERT_TRUE(runPast(60ms));
     EXPECT_EQ(h.recorded.zooms, std::vector<double>{1.25 * 1.25 * 1.25});
 }
 

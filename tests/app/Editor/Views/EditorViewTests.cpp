@@ -301,12 +301,12 @@ TEST(EditorView, TheNoticeSlidesInAtTheTopCentreAndLeavesWithTheModelsNotice) {
     EXPECT_TRUE(notice->isVisible());
     test::runUntil([&] {
         return notice->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins()).top() == 14;
-    }, std::chrono::milliseconds(2000));
+    });
     const QRect panel = notice->geometry().marginsRemoved(FloatingPanelFrame::shadowMargins());
     EXPECT_EQ(panel.top(), 14);
     EXPECT_LE(std::abs(panel.left() - (f.view->contentArea()->width() - 1 - panel.right())), 1) << "centred";
     f.model->clearSensitiveDataNotice();
-    test::runUntil([&] { return !notice->isVisible(); }, std::chrono::milliseconds(2000));
+    test::runUntil([&] { return !notice->isVisible(); });
     EXPECT_FALSE(notice->isVisible());
 }
 

@@ -36,7 +36,7 @@ protected:
         window.show();
     }
     bool waitUntilCleared() {
-        return QTest::qWaitFor([&] { return !model().sensitiveDataNotice(); }, 5000);
+        return runUntil([&] { return !model().sensitiveDataNotice(); });
     }
 
     QWidget window;
@@ -58,8 +58,10 @@ TEST_F(SensitiveDataNoticeTest, LeftAloneTheNoticeClearsAfterItsLifetime) {
 
 TEST_F(SensitiveDataNoticeTest, ANewTextGetsItsOwnLifetimeAndTheOldCheckLeavesItAlone) {
     redactFinding(emails(1));
+    QElapsedTimer first;
+    first.start();
     notice->show();
-    QTest::qWait(int(lifetime.count() / 2));
+    ASSERT_TRUE(runUntil([&] { return first.elapsed() >= lifetime.count() / 2; }));
     redactFinding(emails(2));
     QElapsedTimer second;
     second.start();

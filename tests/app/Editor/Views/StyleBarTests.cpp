@@ -54,8 +54,8 @@ protected:
         QApplication::sendEvent(&slider, &wheel);
     }
 
-    /// Waits past the quiet time.
-    static void waitPastQuietTime() { QTest::qWait(int(quietTime.count()) * 3); }
+    /// Runs events past the quiet time of every restyle started so far.
+    static void waitPastQuietTime() { ASSERT_TRUE(runPast(quietTime * 3)); }
 
     std::unique_ptr<StyleBar> bar;
 };
@@ -167,8 +167,7 @@ TEST_F(StyleBarTest, WheelStepsFollowLiveAndRestyleOnceAfterTheQuietTime) {
     EXPECT_EQ(currentUndoSteps(), before) << "nothing lands before the pause";
     EXPECT_EQ(annotationWithID(box.id())->style.lineWidth, 4);
 
-    waitPastQuietTime();
-    EXPECT_EQ(currentUndoSteps(), before + 1);
+    EXPECT_TRUE(runUntil([&] { return currentUndoSteps() == before + 1; })) << "lands after the pause";
     EXPECT_EQ(annotationWithID(box.id())->style.lineWidth, seen[2]);
 }
 

@@ -151,8 +151,8 @@ TEST(TabStrip, SelectingAChipOutOfViewScrollsItInAndHintsStopAfterNine) {
     settle();
     EXPECT_EQ(strip.horizontalScrollBar()->value(), 0);
 
+    // The scroll starts as the selection changes; no event has run it yet.
     h.model->select(ids[11]);
-    QTest::qWait(5);
     TabChip* chip = strip.chip(ids[11]);
     const auto inView = [&] {
         const int left = chip->x() - strip.horizontalScrollBar()->value();
@@ -162,10 +162,12 @@ TEST(TabStrip, SelectingAChipOutOfViewScrollsItInAndHintsStopAfterNine) {
     test::runUntil([&] { return inView(); });
     EXPECT_TRUE(inView());
 
-    // Clearing the selection leaves the scroll position alone.
+    // Clearing the selection leaves the scroll position alone. Without an
+    // animation any scroll would be done once the events have run.
     const int at = strip.horizontalScrollBar()->value();
+    strip.setScrollDuration(std::chrono::milliseconds(0));
     h.model->select(std::nullopt);
-    QTest::qWait(60);
+    settle();
     EXPECT_EQ(strip.horizontalScrollBar()->value(), at);
 
     EXPECT_EQ(strip.chips()[8]->accessibleDescription(), QStringLiteral("Ctrl+9"));

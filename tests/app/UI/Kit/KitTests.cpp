@@ -8,6 +8,8 @@
 #include "UI/Kit/ToolbarSeparator.h"
 #include "UI/Theme.h"
 
+#include "support/AsyncTest.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -180,7 +182,7 @@ TEST_F(Kit, ASpinnerRunsOnlyWhileVisibleAndHoldsStillWithAnimationsOff) {
     spinner.show();
     EXPECT_FALSE(spinner.isSpinning());
     const QImage first = picture(spinner);
-    QTest::qWait(80);
+    ASSERT_TRUE(tavrelo::test::runPast(std::chrono::milliseconds(80)));
     EXPECT_EQ(picture(spinner), first);
     Animations::setEnabled(true);
 }
