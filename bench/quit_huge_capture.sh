@@ -8,7 +8,7 @@
 # written.
 # Usage: bench/quit_huge_capture.sh <build folder>   (run by hand, never in CI)
 #   HUGE_PNG=file.png reuses a capture made earlier (making one takes minutes).
-#   STACKS=file writes every thread's stack 1.5 s after SIGTERM (gdb), to see what still runs.
+#   THREADS=file writes every thread's name, state and CPU time STACKS_AT seconds (1.5) after SIGTERM, to see what still runs.
 set -u
 source "$(dirname "$0")/../tests/e2e/support/app_session.bash" "${1:-}"
 delay=${QUIT_DELAY:-11}
@@ -39,9 +39,11 @@ peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$app/status" 2>/dev/null; }
 peak=$(peak_kb)
 start=$(date +%s%N)
 kill -TERM "$app"
-if [ -n "${STACKS:-}" ]; then
-    sleep 1.5
-    gdb -p "$app" -batch -ex "thread apply all bt 25" >"$STACKS" 2>&1
+if [ -n "${THREADS:-}" ]; then
+    sleep "${STACKS_AT:-1.5}"
+    for t in /proc/"$app"/task/*; do
+        printf '%s %s\n' "$(cat "$t/comm" 2>/dev/null)" "$(cut -d' ' -f3,14,15 "$t/stat" 2>/dev/null) $(cat "$t/wchan" 2>/dev/null)"
+    done >"$THREADS"
 fi
 while kill -0 "$app" 2>/dev/null; do
     now=$(peak_kb)
