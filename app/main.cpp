@@ -1,5 +1,6 @@
 // Tavrelo's entry point: the signals, the application object, one instance
 // per session, the storage, then the event loop.
+#include "App/QuitDeadline.h"
 #include "App/SingleInstance.h"
 #include "App/Startup.h"
 #include "App/TavreloApplication.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     // Before QApplication: the xcb and D-Bus threads it starts must inherit
     // the blocked signals, which then reach only the descriptor.
     Interrupts interrupts({SIGINT, SIGTERM, SIGHUP});
+    // Made before the application object and so destroyed after it: the
+    // waits for pool threads at its end fall within the quit's deadline.
+    QuitDeadline quitDeadline;
     QApplication::setOrganizationName(QStringLiteral("Tavrelo"));
     QApplication::setApplicationName(QStringLiteral("Tavrelo"));
     QApplication application(argc, argv);
@@ -50,6 +54,8 @@ int main(int argc, char** argv) {
 
     TavreloApplication tavrelo(TavreloApplication::standardOptions(*storage));
     instance.setOnReopen([&tavrelo] { tavrelo.environment().reopen(); });
+    tavrelo.environment().termination().setProcessDeadline(
+        [&quitDeadline](std::chrono::milliseconds limit) { quitDeadline.arm(limit); });
     tavrelo.environment().termination().quitOnSignals(interrupts);
     QTimer::singleShot(0, &tavrelo, [&tavrelo] { tavrelo.didFinishLaunching(); });
     return QApplication::exec();

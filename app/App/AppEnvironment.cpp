@@ -122,7 +122,8 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
             },
             .fileRouting = CoreServices::fileRouting(),
         });
-    auto editorServices = EditorServices::real(sleeper_, bookmarks_);
+    // A decode or thumbnail still running when the quit begins ends at once.
+    auto editorServices = EditorServices::real(sleeper_, bookmarks_, termination_.stopToken());
     editorServices.temporaryFiles = temporaryFiles_;
     EditorRecognition& recognition = editorServices.recognition;
     editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));
@@ -131,10 +132,12 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                                                              [this] { openSettings(); });
     floatingPreview_ = std::make_unique<FloatingPreviewController>(
         openInEditor(this), FloatingPreviewServices{
+                                .thumbnail = libvipsThumbnails(termination_.stopToken()),
                                 .copyToClipboard = copyFileToClipboard,
                                 .reducesMotion = [desktop = desktop_.get()] { return desktop->reducesMotion(); },
                             });
-    notifier_ = std::make_unique<CaptureNotifier>(openInEditor(this), *notificationCenter_, libvipsThumbnails(),
+    notifier_ = std::make_unique<CaptureNotifier>(openInEditor(this), *notificationCenter_,
+                                                  libvipsThumbnails(termination_.stopToken()),
                                                   temporaryFiles_);
 
     windows_.registerWindow(QStringLiteral("onboarding"), [this]() -> QWidget* {

@@ -22,6 +22,8 @@ void Termination::quit() {
     if (quitting_) return;
     quitting_ = true;
     runSteps();
+    stop_.request_stop();
+    if (armDeadline_) armDeadline_(limit_ + exitAllowance);
     auto progress = std::make_shared<Progress>();
     progress->pending = static_cast<int>(quitSteps_.size());
     QTimer::singleShot(limit_, this, [this, progress] {

@@ -5,10 +5,14 @@
 //
 // The termination steps come first, synchronously and in order: the watch
 // checkpoint, then every pending draft written. Running them a second time
-// does nothing. A full quit then runs the asynchronous quit steps (the
-// capture controller's shutdown, the converter's cancel-and-wait, ...)
-// together, bounded by `quitLimit`, closes every window and quits the event
-// loop, so no coroutine frame is left suspended once the loop has ended.
+// does nothing. A full quit then raises its stop token (decodes and other
+// long work on pool threads end at it), arms the process deadline, runs the
+// asynchronous quit steps (the capture controller's shutdown, the converter's
+// cancel-and-wait, ...) together, bounded by `quitLimit` less
+// `exitAllowance`, closes every window and quits the event loop, so no
+// coroutine frame is left suspended once the loop has ended. The process has
+// ended by `quitLimit` after the quit began, whatever still runs (see
+// QuitDeadline): the drafts and the checkpoint are on disk by then.
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace tavrelo {
@@ -28,7 +33,10 @@ namespace tavrelo::app {
 class Termination : public QObject {
     Q_OBJECT
 public:
+    /// From the quit's start to the process's end.
     static constexpr std::chrono::milliseconds quitLimit{2000};
+    /// What the end of the loop and the destructors get after the quit steps.
+    static constexpr std::chrono::milliseconds exitAllowance{500};
 
     struct Steps {
         std::function<void()> saveCheckpoint;
@@ -43,7 +51,14 @@ public:
     void addQuitStep(QuitStep step) { quitSteps_.push_back(std::move(step)); }
     /// Replaces quitting the event loop (tests).
     void setQuitLoop(std::function<void()> quitLoop) { quitLoop_ = std::move(quitLoop); }
+    /// The quit steps' limit (tests); the process deadline follows it, `exitAllowance` later.
     void setLimit(std::chrono::milliseconds limit) { limit_ = limit; }
+    /// Called once, when the quit begins, with the time by which the process
+    /// must have ended (main() arms a QuitDeadline with it).
+    void setProcessDeadline(std::function<void(std::chrono::milliseconds)> arm) { armDeadline_ = std::move(arm); }
+    /// Raised when the quit begins, after the termination steps: work that
+    /// cannot be awaited (a decode on a pool thread) ends at it.
+    std::stop_token stopToken() const { return stop_.get_token(); }
 
     /// The termination steps, once per process run.
     void runSteps();
@@ -73,7 +88,9 @@ private:
     Steps steps_;
     std::vector<QuitStep> quitSteps_;
     std::function<void()> quitLoop_;
-    std::chrono::milliseconds limit_ = quitLimit;
+    std::function<void(std::chrono::milliseconds)> armDeadline_;
+    std::stop_source stop_;
+    std::chrono::milliseconds limit_ = quitLimit - exitAllowance;
     bool stepsRan_ = false;
     bool quitting_ = false;
 };

@@ -4,8 +4,10 @@
 
 namespace tavrelo::app {
 
-ThumbnailFunction libvipsThumbnails() {
-    return [](const std::string& path, int maxPixelSize) { return ImageLoader::thumbnail(path, maxPixelSize); };
+ThumbnailFunction libvipsThumbnails(std::stop_token stop) {
+    return [stop = std::move(stop)](const std::string& path, int maxPixelSize) {
+        return ImageLoader::thumbnail(path, maxPixelSize, stop);
+    };
 }
 
 } // namespace tavrelo::app

@@ -8,13 +8,15 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tavrelo::app {
 
 using ThumbnailFunction = std::function<std::optional<QImage>(const std::string& path, int maxPixelSize)>;
 
-/// The core's bounded libvips loader (ImageLoader::thumbnail).
-ThumbnailFunction libvipsThumbnails();
+/// The core's bounded libvips loader (ImageLoader::thumbnail); `stop` ends a
+/// thumbnail being made (the program quits).
+ThumbnailFunction libvipsThumbnails(std::stop_token stop = {});
 
 } // namespace tavrelo::app

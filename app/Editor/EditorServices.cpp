@@ -11,21 +11,21 @@
 
 namespace tavrelo::app {
 
-EditorImageSource EditorImageSource::real(std::shared_ptr<const BookmarkProvider> bookmarks) {
+EditorImageSource EditorImageSource::real(std::shared_ptr<const BookmarkProvider> bookmarks, std::stop_token stop) {
     // A refreshed reference the resolution may carry is not kept: the tab's
     // record is the history's, and the history keeps it up to date.
     return {
-        [bookmarks](const StoredFileReference& reference) -> std::optional<QImage> {
+        [bookmarks, stop](const StoredFileReference& reference) -> std::optional<QImage> {
             const auto found = FileReferences::resolve(reference, *bookmarks);
             if (!found) return std::nullopt;
-            auto image = ImageLoader::loadImage(found->url);
+            auto image = ImageLoader::loadImage(found->url, stop);
             if (!image) return std::nullopt;
             return std::move(*image);
         },
-        [bookmarks](const StoredFileReference& reference, int maxPixelSize) -> std::optional<QImage> {
+        [bookmarks, stop](const StoredFileReference& reference, int maxPixelSize) -> std::optional<QImage> {
             const auto found = FileReferences::resolve(reference, *bookmarks);
             if (!found) return std::nullopt;
-            return ImageLoader::thumbnail(found->url, maxPixelSize);
+            return ImageLoader::thumbnail(found->url, maxPixelSize, stop);
         },
     };
 }
@@ -63,10 +63,11 @@ std::shared_ptr<QThreadPool> EditorServices::makeThumbnailPool() {
     return pool;
 }
 
-EditorServices EditorServices::real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks) {
+EditorServices EditorServices::real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks,
+                                    std::stop_token stop) {
     return EditorServices{
         .sleeper = sleeper,
-        .images = EditorImageSource::real(bookmarks),
+        .images = EditorImageSource::real(bookmarks, std::move(stop)),
         .thumbnailPool = makeThumbnailPool(),
         .fileDialogs = std::make_shared<QtFileDialogs>(),
         .bookmarks = std::move(bookmarks),

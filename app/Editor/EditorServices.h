@@ -46,7 +46,8 @@ struct EditorImageSource {
     /// At most `maxPixelSize` pixels on the longer side.
     std::function<std::optional<QImage>(const StoredFileReference&, int maxPixelSize)> thumbnail;
 
-    static EditorImageSource real(std::shared_ptr<const BookmarkProvider> bookmarks);
+    /// `stop` ends a decode that runs (the program quits): it then gives nothing.
+    static EditorImageSource real(std::shared_ptr<const BookmarkProvider> bookmarks, std::stop_token stop = {});
 };
 
 /// The recogniser the editor's text commands await: both flatten `document`
@@ -111,7 +112,8 @@ struct EditorServices {
     std::function<std::set<ImageFormat>()> encodableFormats = [] { return encodableImageFormats(); };
 
     /// The application's services over the given sleeper and bookmarks.
-    static EditorServices real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks);
+    static EditorServices real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks,
+                               std::stop_token stop = {});
     /// A pool of one low-priority thread.
     static std::shared_ptr<QThreadPool> makeThumbnailPool();
 };

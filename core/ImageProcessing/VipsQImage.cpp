@@ -2,6 +2,7 @@
 
 #include "ImageProcessing/VipsFiles.h"
 #include "ImageProcessing/VipsRuntime.h"
+#include "ImageProcessing/VipsStop.h"
 
 #include <QColorSpace>
 
@@ -35,7 +36,7 @@ void releaseQImage(VipsImage*, QImage* image) {
 
 } // namespace
 
-QImage toQImage(const VImage& source) {
+QImage toQImage(const VImage& source, std::stop_token stop) {
     requireRuntime();
     VImage image = source;
     QColorSpace space = QColorSpace::SRgb;
@@ -64,6 +65,7 @@ QImage toQImage(const VImage& source) {
     if (out.isNull()) throw std::bad_alloc();
     const VImage target(fourBandsOver(out));
     if (target.get_image() == nullptr) throw vips::VError();
+    const EvaluationStop watch(target, std::move(stop));
     if (vips_image_write(image.get_image(), target.get_image()) != 0) throw vips::VError();
     out.setColorSpace(space);
     return out;

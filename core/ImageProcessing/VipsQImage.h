@@ -8,15 +8,18 @@
 
 #include <vips/vips8>
 
+#include <stop_token>
+
 namespace tavrelo {
 
 /// 8-bit RGBA (straight alpha) or RGBX (no alpha) pixels. An RGB image keeps
 /// its colour profile as the QImage's colour space; other colour models (grey,
 /// CMYK, ...) are converted to sRGB, through their profile when they carry one.
 /// A lazy image (a file not decoded yet) is computed straight into the
-/// QImage's pixels: the result is the only full-size copy made. Throws
-/// vips::VError, and std::bad_alloc when the QImage's pixels cannot be had.
-QImage toQImage(const vips::VImage& image);
+/// QImage's pixels: the result is the only full-size copy made; `stop` ends
+/// that computation between strips. Throws vips::VError (also when stopped),
+/// and std::bad_alloc when the QImage's pixels cannot be had.
+QImage toQImage(const vips::VImage& image, std::stop_token stop = {});
 
 /// Three bands (no alpha) or four (alpha, un-premultiplied), 8 bits, sRGB
 /// interpretation, with the QImage's colour profile attached unless it is

@@ -36,9 +36,18 @@ Expected<void, PersistenceError> HistoryIndex::load() {
         clearLeftoverTemporaryFiles(paths::deletingLastComponent(fileURL_), Log::history());
     }
     auto read = HistoryIndexFile::read(fileURL_, calls_);
-    if (auto* records = std::get_if<std::vector<CaptureRecord>>(&read)) {
-        sortNewestFirst(*records);
-        cache_ = std::move(*records);
+    if (auto* index = std::get_if<HistoryIndexFile::Index>(&read)) {
+        for (const auto& skipped : index->skipped)
+            qCCritical(Log::history(), "History record %zu unreadable; left out: %s", skipped.position,
+                       skipped.error.message().c_str());
+        // Kept as read until the next write replaces it, so the records left out are not lost.
+        // The drafts of the records left out are not pruned either (foundUnreadableIndex).
+        if (!index->skipped.empty()) {
+            foundUnreadableIndex_ = true;
+            partialIndexBytes_ = std::move(index->bytes);
+        }
+        sortNewestFirst(index->records);
+        cache_ = std::move(index->records);
         return {};
     }
     if (!std::holds_alternative<HistoryIndexFile::Missing>(read)) foundUnreadableIndex_ = true;
@@ -115,6 +124,12 @@ Expected<void, PersistenceError> HistoryIndex::persist(std::vector<CaptureRecord
         if (!moved && moved.error() != ENOENT)
             return unexpected(PersistenceError{PersistenceError::Cause::unreadableFileKept, moved.error(), fileURL_});
         unreadableIndexInPlace_ = false;
+    }
+    if (partialIndexBytes_) {
+        const auto copied = HistoryIndexFile::copyAside(fileURL_, *partialIndexBytes_, nowInUnixSeconds());
+        if (!copied) return unexpected(PersistenceError{PersistenceError::Cause::unreadableFileKept, EIO, fileURL_});
+        qCWarning(Log::history(), "History index with unreadable records copied aside before it is replaced");
+        partialIndexBytes_.reset();
     }
     if (auto written = HistoryIndexFile::write(fileURL_, records); !written) return written;
     cache_ = std::move(records);

@@ -27,7 +27,11 @@ public:
     /// Reads the file unless it was read already; the first call also removes
     /// the leftovers of interrupted writes from its folder (see
     /// LeftoverTemporaryFiles.h). A missing file is an empty
-    /// history; a corrupt one (read, but not an index) is moved aside as
+    /// history; a record that does not decode is left out and logged with its
+    /// position and reason, and the file as read is copied aside as
+    /// "<name>.corrupt-<unix seconds>.json" before the next write replaces it
+    /// (a write fails while no copy can be made); a corrupt one (read, but not
+    /// an index) is moved aside as
     /// "<name>.corrupt-<unix seconds>.json" (never replacing an earlier copy),
     /// logged, and the history starts empty. A file that cannot be read (no
     /// permission, an I/O error) is logged and left in place, the error is
@@ -42,8 +46,8 @@ public:
     std::optional<CaptureRecord> record(const Uuid& id);
     /// Whether a record's fingerprint equals this one; records without one never match.
     bool containsRecord(const FileFingerprint& fingerprint);
-    /// True once a load of this run met an index it could not read: corrupt
-    /// (moved aside or not) or not readable at all. The empty history read
+    /// True once a load of this run met an index it could not read whole:
+    /// corrupt (moved aside or not), with records left out, or not readable at all. The empty history read
     /// then says nothing about which captures exist.
     bool foundUnreadableIndex() const { return foundUnreadableIndex_; }
 
@@ -66,6 +70,8 @@ private:
     /// Set while a corrupt index still lies under fileURL because it could
     /// not be moved aside: writing now would destroy it.
     bool unreadableIndexInPlace_ = false;
+    /// The file as read while it held records that were left out, until a copy is kept.
+    std::optional<std::string> partialIndexBytes_;
     bool foundUnreadableIndex_ = false;
     /// Leftovers of interrupted writes are cleared from the folder at the first load.
     bool folderCleared_ = false;

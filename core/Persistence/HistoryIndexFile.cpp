@@ -17,13 +17,23 @@ namespace {
 constexpr int kMaximumCorruptNumber = 999;
 
 struct IndexFile {
-    std::int64_t schemaVersion = writtenSchemaVersion;
     std::vector<CaptureRecord> records;
+    std::vector<SkippedRecord> skipped;
 
     static IndexFile decode(const JsonIn& in) {
         // Read in key order; any integer version is accepted.
-        auto records = in["records"].asArrayOf<CaptureRecord>();
-        return IndexFile{in.get<std::int64_t>("schemaVersion"), std::move(records)};
+        IndexFile index;
+        std::size_t position = 0;
+        for (const JsonIn& element : in["records"].elements()) {
+            auto record = decodeWith(element.raw(), [&](const JsonIn&) { return element.as<CaptureRecord>(); });
+            if (record)
+                index.records.push_back(std::move(*record));
+            else
+                index.skipped.push_back(SkippedRecord{position, std::move(record.error())});
+            ++position;
+        }
+        (void)in.get<std::int64_t>("schemaVersion");
+        return index;
     }
 };
 
@@ -37,7 +47,7 @@ ReadResult read(const std::string& path, const FileCalls& calls) {
                                                                    : ReadResult(ReadFailed{bytes.error()});
     auto index = decodeJsonText<IndexFile>(*bytes);
     if (!index) return Corrupt{};
-    return std::move(index->records);
+    return Index{std::move(index->records), std::move(index->skipped), std::move(*bytes)};
 }
 
 Json indexJson(const std::vector<CaptureRecord>& records) {
@@ -59,6 +69,13 @@ std::string corruptName(const std::string& path, std::int64_t unixSeconds) {
 Expected<std::string, int> moveAside(const std::string& path, std::int64_t unixSeconds) {
     return AtomicFileWriter::moveToFreeName(path, paths::deletingLastComponent(path), corruptName(path, unixSeconds),
                                             kMaximumCorruptNumber);
+}
+
+std::optional<std::string> copyAside(const std::string& path, std::string_view bytes, std::int64_t unixSeconds) {
+    const std::string folder = paths::deletingLastComponent(path);
+    auto written = AtomicFileWriter::writeNew(bytes, paths::appendComponent(folder, corruptName(path, unixSeconds)));
+    if (!written) return std::nullopt;
+    return std::move(*written);
 }
 
 } // namespace HistoryIndexFile

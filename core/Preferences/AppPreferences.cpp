@@ -1,5 +1,7 @@
 #include "Preferences/AppPreferences.h"
 
+#include "Logging/Log.h"
+
 namespace tavrelo {
 
 AppPreferences AppPreferences::normalized() const {
@@ -32,16 +34,38 @@ Json AppPreferences::toJson() const {
 
 namespace {
 
-/// Reads one key with `read`; a missing or null key, or any failure to read
-/// it, leaves `field` at its fallback. Errors of single keys are dropped.
+/// What a key held, for the log: its type, and short scalars as written
+/// (a long text only by its length; objects and arrays by their type).
+std::string describeFound(const Json& value) {
+    constexpr std::size_t shownTextBytes = 40;
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.size() > shownTextBytes) return "a string of " + std::to_string(text.size()) + " bytes";
+        return "the string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    if (value.is_boolean() || value.is_number()) return std::string(value.type_name()) + " " + value.dump();
+    return std::string("an ") + value.type_name();
+}
+
+/// Reads one key with `read`; a missing or null key leaves `field` at its
+/// fallback silently. A value that does not read (wrong type, unknown case)
+/// leaves it there too, with one warning naming the key and what it held, so
+/// a setting that fell back can be traced in the journal.
 template <class T, class Read> void readOr(const JsonIn& in, std::string_view key, T& field, Read read) {
     auto member = in.optional(key);
     if (!member) return;
+    bool taken = false;
     try {
-        if (auto value = read(*member)) field = std::move(*value);
+        if (auto value = read(*member)) {
+            field = std::move(*value);
+            taken = true;
+        }
     } catch (const json_detail::DecodeFailure&) {
     } catch (const nlohmann::json::exception&) {
     }
+    if (!taken)
+        qCWarning(Log::preferences(), "Preference \"%.*s\" unusable (found %s); using its default",
+                  static_cast<int>(key.size()), key.data(), describeFound(member->raw()).c_str());
 }
 
 template <class T> std::optional<T> plain(const JsonIn& member) {

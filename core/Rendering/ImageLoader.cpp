@@ -4,6 +4,7 @@
 #include "ImageProcessing/VipsFiles.h"
 #include "ImageProcessing/VipsQImage.h"
 #include "ImageProcessing/VipsRuntime.h"
+#include "ImageProcessing/VipsStop.h"
 
 #include <algorithm>
 #include <new>
@@ -38,8 +39,10 @@ std::optional<VImage> uprightImage(const std::string& path) {
 
 /// `decode`'s image, or the error it ends with: nothing that libvips, Qt or
 /// the standard library throws gets further. Memory that cannot be had is
-/// told apart from a file that cannot be read.
-template <class T, class Decode> Expected<T, ImageLoadError> decodedOrError(Decode decode) {
+/// told apart from a file that cannot be read, and a decode `stop` ended
+/// from both.
+template <class T, class Decode>
+Expected<T, ImageLoadError> decodedOrError(const std::stop_token& stop, Decode decode) {
     try {
         std::optional<T> image = decode();
         if (!image) return unexpected(ImageLoadError::unreadable);
@@ -49,32 +52,32 @@ template <class T, class Decode> Expected<T, ImageLoadError> decodedOrError(Deco
         return unexpected(ImageLoadError::outOfMemory);
     } catch (const std::exception&) {
         vips_error_clear();
-        return unexpected(ImageLoadError::unreadable);
+        return unexpected(stop.stop_requested() ? ImageLoadError::stopped : ImageLoadError::unreadable);
     }
 }
 
 } // namespace
 
-Expected<VImage, ImageLoadError> ImageLoader::loadVipsImage(const std::string& path) {
-    return decodedOrError<VImage>([&]() -> std::optional<VImage> {
+Expected<VImage, ImageLoadError> ImageLoader::loadVipsImage(const std::string& path, std::stop_token stop) {
+    return decodedOrError<VImage>(stop, [&]() -> std::optional<VImage> {
         auto image = uprightImage(path);
         if (!image) return std::nullopt;
-        return image->copy_memory();
+        return copyMemoryUnlessStopped(*image, stop);
     });
 }
 
-Expected<QImage, ImageLoadError> ImageLoader::loadImage(const std::string& path) {
-    return decodedOrError<QImage>([&]() -> std::optional<QImage> {
+Expected<QImage, ImageLoadError> ImageLoader::loadImage(const std::string& path, std::stop_token stop) {
+    return decodedOrError<QImage>(stop, [&]() -> std::optional<QImage> {
         auto image = uprightImage(path);
         if (!image) return std::nullopt;
-        return toQImage(*image);
+        return toQImage(*image, stop);
     });
 }
 
-std::optional<QImage> ImageLoader::thumbnail(const std::string& path, int maxPixelSize) {
-    auto image = decodedOrError<QImage>([&]() -> std::optional<QImage> {
+std::optional<QImage> ImageLoader::thumbnail(const std::string& path, int maxPixelSize, std::stop_token stop) {
+    auto image = decodedOrError<QImage>(stop, [&]() -> std::optional<QImage> {
         if (!boundedHeader(path)) return std::nullopt;
-        return toQImage(thumbnailOfFile(path, std::max(maxPixelSize, 1)));
+        return toQImage(thumbnailOfFile(path, std::max(maxPixelSize, 1)), stop);
     });
     if (!image) return std::nullopt;
     return std::move(*image);

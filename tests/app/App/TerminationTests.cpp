@@ -67,6 +67,35 @@ TEST(Termination, QuitsTheLoopOnlyAfterEveryQuitStepEnded) {
     EXPECT_TRUE(r.termination.isQuitting());
 }
 
+TEST(Termination, TheQuitStopsLongWorkAfterTheStepsAndGivesTheProcessTheWholeLimit) {
+    Recorded r;
+    const std::stop_token stop = r.termination.stopToken();
+    r.termination.setSteps(Termination::Steps{
+        .saveCheckpoint = [&] { r.calls.push_back(stop.stop_requested() ? "checkpoint, stopped" : "checkpoint"); },
+        .flushDrafts = [&] { r.calls.push_back(stop.stop_requested() ? "drafts, stopped" : "drafts"); },
+    });
+    r.termination.setProcessDeadline([&](std::chrono::milliseconds limit) {
+        r.calls.push_back("deadline in " + std::to_string(limit.count()) + " ms");
+    });
+    EXPECT_FALSE(stop.stop_requested());
+    r.termination.quit();
+    // At once, not in a later turn: a decode already running ends now.
+    EXPECT_TRUE(stop.stop_requested());
+    r.termination.quit();
+    ASSERT_TRUE(test::runUntil([&] { return r.calls.size() == 4; }));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"checkpoint", "drafts", "deadline in 2000 ms", "quit loop"}));
+    EXPECT_EQ(Termination::quitLimit, std::chrono::milliseconds(2000));
+
+    // The deadline follows a shorter limit of the quit steps.
+    Recorded shorter;
+    shorter.termination.setLimit(std::chrono::milliseconds(50));
+    std::chrono::milliseconds armed{};
+    shorter.termination.setProcessDeadline([&](std::chrono::milliseconds limit) { armed = limit; });
+    shorter.termination.quit();
+    EXPECT_EQ(armed, std::chrono::milliseconds(50) + Termination::exitAllowance);
+    ASSERT_TRUE(test::runUntil([&] { return shorter.calls.size() == 3; }));
+}
+
 TEST(Termination, AQuitStepThatHangsDelaysTheQuitOnlyUntilTheLimit) {
     test::LogCapture log;
     Recorded r;

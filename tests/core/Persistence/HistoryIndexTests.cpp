@@ -50,9 +50,12 @@ std::string indexText(const std::vector<CaptureRecord>& records, std::int64_t ve
 
 std::vector<CaptureRecord> onDisk(const std::string& file) {
     auto read = HistoryIndexFile::read(file, FileCalls::system());
-    auto* records = std::get_if<std::vector<CaptureRecord>>(&read);
-    EXPECT_NE(records, nullptr) << file;
-    return records ? *records : std::vector<CaptureRecord>{};
+    auto* index = std::get_if<HistoryIndexFile::Index>(&read);
+    EXPECT_NE(index, nullptr) << file;
+    if (index) {
+        EXPECT_TRUE(index->skipped.empty()) << file;
+    }
+    return index ? index->records : std::vector<CaptureRecord>{};
 }
 
 TEST(HistoryIndex, RetentionIsAtLeastTheLargestTabLimit) {
@@ -72,14 +75,11 @@ TEST(HistoryIndex, MissingFileIsEmptyAndCreatedOnlyByTheFirstUpsert) {
 }
 
 TEST(HistoryIndex, UnreadableIndexIsMovedAsideLoggedOnceAndReplacedByTheNextUpsert) {
-    const auto badSource = makeRecord(5).toJson();
-    Json badRecord = badSource;
-    badRecord["source"] = "folderWatcher";
     const std::string valid = indexText({makeRecord(1), makeRecord(2)});
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty array", "[]"},
         {"empty object", "{}"},
-        {"unknown source", *encodeJson(Json{{"records", Json::array({badRecord})}, {"schemaVersion", 1}})},
+        {"records not a list", R"({"records":{"a":1},"schemaVersion":1})"},
         {"not JSON", "history"},
         {"truncated", valid.substr(0, valid.size() / 2)},
         {"records missing", R"({"schemaVersion":1})"},
@@ -98,6 +98,52 @@ TEST(HistoryIndex, UnreadableIndexIsMovedAsideLoggedOnceAndReplacedByTheNextUpse
 
         ASSERT_TRUE(repo->upsert(makeRecord(7))) << name;
         EXPECT_EQ(onDisk(file).size(), 1u) << name;
+    }
+}
+
+struct BadRecordCase {
+    const char* name;
+    std::function<void(Json&)> spoil;
+    std::string reasonPath; ///< where the reason logged points
+};
+
+TEST(HistoryIndex, ARecordThatDoesNotDecodeIsLeftOutLoggedAndKeptInACopyBeforeTheNextWrite) {
+    const std::vector<BadRecordCase> cases = {
+        {"id a number", [](Json& r) { r["id"] = 12345; }, "records[1].id"},
+        {"unknown source", [](Json& r) { r["source"] = "folderWatcher"; }, "records[1].source"},
+        {"not an object", [](Json& r) { r = "record"; }, "records[1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::vector<CaptureRecord> good = {makeRecord(1), makeRecord(3), makeRecord(4)};
+        Json index = HistoryIndexFile::indexJson(good);
+        Json bad = makeRecord(2).toJson();
+        c.spoil(bad);
+        index["records"].insert(index["records"].begin() + 1, bad);
+        const std::string bytes = *encodeJson(index);
+        const std::string file = dir.write("history.json", bytes);
+
+        test::LogCapture log;
+        auto repo = repositoryAt(file);
+        EXPECT_EQ(datesOf(all(*repo)), (std::vector<double>{4, 3, 1}));
+        EXPECT_EQ(datesOf(all(*repo)), (std::vector<double>{4, 3, 1}));
+        const auto messages = log.messages("history");
+        ASSERT_EQ(messages.size(), 1u) << "logged once, at the read";
+        EXPECT_EQ(messages[0].rfind("History record 1 unreadable; left out: " + c.reasonPath + ": ", 0), 0u)
+            << messages[0];
+        // Nothing moved or copied while nothing is written; the drafts are not pruned against it.
+        EXPECT_EQ(test::readFile(file), bytes);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("history.corrupt-1700000000.json")));
+        EXPECT_TRUE(repo->foundUnreadableIndex());
+
+        // The next write keeps the file as read, then replaces it; later writes copy nothing more.
+        ASSERT_TRUE(repo->upsert(makeRecord(5)));
+        EXPECT_EQ(test::readFile(dir.file("history.corrupt-1700000000.json")), bytes);
+        EXPECT_EQ(datesOf(onDisk(file)), (std::vector<double>{5, 4, 3, 1}));
+        ASSERT_TRUE(repo->upsert(makeRecord(6)));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("history.corrupt-1700000000-1.json")));
+        EXPECT_EQ(onDisk(file).size(), 5u);
     }
 }
 

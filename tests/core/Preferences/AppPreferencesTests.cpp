@@ -1,6 +1,7 @@
 #include "Preferences/AppPreferences.h"
 
 #include "DefaultRecord.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,35 @@ TEST(AppPreferencesJson, TolerantReaderFallsBackKeyByKey) {
         AppPreferences expected;
         c.expectedChange(expected);
         EXPECT_EQ(read(c.json), expected) << c.json;
+    }
+}
+
+struct FallbackWarningCase {
+    const char* json;
+    std::vector<std::string> warnings;
+};
+
+TEST(AppPreferencesJson, EachKeyThatFallsBackIsWarnedAboutOnceWithWhatItHeld) {
+    const std::vector<FallbackWarningCase> cases = {
+        {R"({"watchingEnabled":"yes"})",
+         {R"(Preference "watchingEnabled" unusable (found the string "yes"); using its default)"}},
+        {R"({"watchingEnabled":1,"recentTabLimit":4,"returnKeyAction":"DoNothing","sourceFolder":[],"showInDock":true})",
+         {R"(Preference "watchingEnabled" unusable (found number 1); using its default)",
+          R"(Preference "sourceFolder" unusable (found an array); using its default)",
+          R"(Preference "recentTabLimit" unusable (found number 4); using its default)",
+          R"(Preference "returnKeyAction" unusable (found the string "DoNothing"); using its default)"}},
+        {R"({"captureAction":false,"schemaVersion":{"v":2}})",
+         {R"(Preference "schemaVersion" unusable (found an object); using its default)",
+          R"(Preference "captureAction" unusable (found boolean false); using its default)"}},
+        {R"({"originalHandling":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+         {R"(Preference "originalHandling" unusable (found a string of 50 bytes); using its default)"}},
+        // Absent, null and well-typed keys are no fallback worth a word.
+        {R"({"watchingEnabled":null,"showInDock":false,"unknown":"x"})", {}},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        (void)read(c.json);
+        EXPECT_EQ(log.messages("preferences"), c.warnings) << c.json;
     }
 }
 

@@ -33,6 +33,7 @@ TEST(UserDefaultsPreferencesStore, LoadFallsBackToDefaultsAndKeepsUnreadableByte
         std::optional<DefaultsValue> stored;
         AppPreferences expected;
         std::optional<std::string> backup; ///< bytes expected under the backup key
+        std::vector<std::string> warnings = {}; ///< of a read without a backup
     };
     const std::vector<Case> cases = {
         {"nothing stored", std::nullopt, AppPreferences{}, std::nullopt},
@@ -42,7 +43,8 @@ TEST(UserDefaultsPreferencesStore, LoadFallsBackToDefaultsAndKeepsUnreadableByte
          std::nullopt},
         {"an integer", DefaultsValue::fromInteger(2), AppPreferences{}, std::nullopt},
         {"neither icon", DefaultsValue::fromData(*encodeRecord(hiddenEverywhere)), shownInMenuBar, std::nullopt},
-        {"one bad value", DefaultsValue::fromData(R"({"recentTabLimit":"ten"})"), AppPreferences{}, std::nullopt},
+        {"one bad value", DefaultsValue::fromData(R"({"recentTabLimit":"ten"})"), AppPreferences{}, std::nullopt,
+         {R"(Preference "recentTabLimit" unusable (found the string "ten"); using its default)"}},
     };
     for (const auto& c : cases) {
         auto domain = domainWith(c.stored);
@@ -58,7 +60,8 @@ TEST(UserDefaultsPreferencesStore, LoadFallsBackToDefaultsAndKeepsUnreadableByte
             EXPECT_EQ(domain->value(UserDefaultsPreferencesStore::storageKey), c.stored) << c.name << ": kept";
         } else {
             EXPECT_FALSE(backup.has_value()) << c.name;
-            EXPECT_TRUE(log.lines().empty()) << c.name;
+            EXPECT_EQ(log.messages("preferences"), c.warnings) << c.name;
+            EXPECT_EQ(log.lines().size(), c.warnings.size()) << c.name;
             EXPECT_EQ(domain->writeCount(), 0) << c.name;
         }
     }

@@ -162,6 +162,29 @@ TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
 }
 #endif
 
+TEST_F(ImageLoaderTest, AStoppedDecodeEndsAsStoppedInEveryForm) {
+    const std::string path = dir.file("large.png");
+    greyPNG(path, 40);
+    std::stop_source stop;
+    // The token reaches the computation of the pixels: a stop already asked
+    // for ends it where it would begin.
+    stop.request_stop();
+    const auto image = ImageLoader::loadImage(path, stop.get_token());
+    ASSERT_FALSE(image.hasValue());
+    EXPECT_EQ(image.error(), ImageLoadError::stopped);
+    const auto vipsImage = ImageLoader::loadVipsImage(path, stop.get_token());
+    ASSERT_FALSE(vipsImage.hasValue());
+    EXPECT_EQ(vipsImage.error(), ImageLoadError::stopped);
+    EXPECT_FALSE(ImageLoader::thumbnail(path, 96, stop.get_token()).has_value());
+    // A rotated file takes another way to its pixels.
+    EXPECT_EQ(ImageLoader::loadImage(photo("six.jpg", 6), stop.get_token()).error(), ImageLoadError::stopped);
+
+    std::stop_source running;
+    EXPECT_EQ(ImageLoader::loadImage(path, running.get_token())->pixel(3999, 0), qRgb(40, 40, 40));
+    EXPECT_EQ(ImageLoader::loadVipsImage(path, running.get_token())->width(), kLargeSide);
+    EXPECT_EQ(ImageLoader::thumbnail(path, 96, running.get_token())->size(), QSize(96, 96));
+}
+
 TEST_F(ImageLoaderTest, PixelsThatCannotBeHadInMemoryAreOutOfMemoryNotUnreadable) {
     const std::string path = dir.file("large.png");
     greyPNG(path, 0);
