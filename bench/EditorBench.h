@@ -93,10 +93,18 @@ inline int runEditorBenchmarks(int argc, char** argv) {
     return 0;
 }
 
-/// Moves a pressed pointer 500 times across the viewport from `start`,
-/// optionally repainting after each move, and appends each event's
-/// milliseconds to `perEvent`. The press and the release are the caller's.
-inline void timeDragMoves(QWidget* viewport, QPointF start, bool repaint, std::vector<double>& perEvent) {
+/// Sends a left-button press (or release) at a viewport position.
+inline void sendButton(QWidget* viewport, QPointF at, bool press) {
+    QMouseEvent event(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at),
+                      Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+/// Moves a pressed pointer 500 times across the viewport from `start`, runs
+/// `afterMove` after each move, and appends each event's milliseconds to
+/// `perEvent`. The press and the release are the caller's.
+inline void timeDragMovesWith(QWidget* viewport, QPointF start, const std::function<void()>& afterMove,
+                          std::vector<double>& perEvent) {
     for (int i = 1; i <= 500; ++i) {
         const QPointF at = start + QPointF(i % 200, (i / 200) * 3);
         QElapsedTimer timer;
@@ -104,9 +112,19 @@ inline void timeDragMoves(QWidget* viewport, QPointF start, bool repaint, std::v
         QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &move);
-        if (repaint) viewport->repaint();
+        afterMove();
         perEvent.push_back(timer.nsecsElapsed() / 1e6);
     }
+}
+
+/// The same, optionally repainting the whole viewport after each move.
+inline void timeDragMoves(QWidget* viewport, QPointF start, bool repaint, std::vector<double>& perEvent) {
+    timeDragMovesWith(
+        viewport, start,
+        [&] {
+            if (repaint) viewport->repaint();
+        },
+        perEvent);
 }
 
 } // namespace tavrelo::bench

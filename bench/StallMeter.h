@@ -23,7 +23,12 @@ public:
         clock_.start();
         timer_.start(1);
     }
-    double longestMs() const { return static_cast<double>(longest_) / 1e6; }
+    /// The time since the last tick counts too: work that ended just now
+    /// held the thread that long.
+    double longestMs() const {
+        const qint64 sinceLastTick = clock_.nsecsElapsed() - last_ - 1'000'000;
+        return static_cast<double>(std::max(longest_, sinceLastTick)) / 1e6;
+    }
 
 private:
     QTimer timer_;

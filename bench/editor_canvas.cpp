@@ -13,8 +13,13 @@
 //   alone, with the annotations, and with a crop and a selection too; the
 //   peer is the QGraphicsView at the same scales. Goal: one 60 Hz frame (16 ms).
 // - a select-tool drag: 500 moves of a rectangle, each followed by a
-//   synchronous repaint (mean and p95 per event), and the same moves without
-//   the repaint (the model's share). Goal: mean at most 16 ms at fit.
+//   synchronous repaint (mean and p95 per event, and the process's CPU time
+//   per event, Qt's fill threads included), and the same moves without the
+//   repaint (the model's share). Goal: mean at most 8 ms, p95 at most 16 ms
+//   at fit. The peer, in the same run: a QGraphicsView at the fit scale with
+//   the image as a pixmap item and the same 200 annotations as movable items
+//   drawn by the same renderer, one of them dragged by the same 500 moves,
+//   each followed by the view's own update.
 //
 //   ./build/bench/bench_editor_canvas [--benchmark_filter=FirstPaint]
 #include "EditorBench.h"
@@ -27,8 +32,10 @@
 #include "ImageProcessing/ImageExporter.h"
 #include "ImageProcessing/VipsQImage.h"
 #include "Persistence/DraftStore.h"
+#include "Rendering/AnnotationRenderer.h"
 #include "Rendering/ImageLoader.h"
 
+#include <QGraphicsItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -41,6 +48,8 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+
+#include <time.h>
 
 using namespace tavrelo;
 
@@ -139,6 +148,7 @@ struct CanvasEditor : bench::SingleCaptureStores {
         model = std::make_unique<app::EditorModel>(
             std::make_shared<bench::MemoryHistory>(std::vector<CaptureRecord>{record}), drafts, preferences,
             app::EditorServices{sleeper, images, app::EditorServices::makeThumbnailPool(), nullptr, nullptr});
+        model->windowDidShow();
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
         model->setSelectedAnnotationID(selected);
@@ -199,6 +209,7 @@ FirstPaintSplit firstPaintOnce(int serial) {
     auto model = std::make_unique<app::EditorModel>(
         std::make_shared<bench::MemoryHistory>(std::vector<CaptureRecord>{small, large}), drafts, preferences,
         std::move(services));
+    model->windowDidShow();
     (void)model->reloadTabs();
     bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
     auto canvas = std::make_unique<app::AnnotationCanvas>(*model, app::CanvasActions{});
@@ -358,6 +369,24 @@ BENCHMARK(BM_GraphicsViewRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMill
 // ---------------------------------------------------------------------------
 // Drag
 
+/// The process's CPU time in ms: the main thread's and Qt's fill threads'.
+double processCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+/// Mean and p95 of the events' wall times, and their CPU time each.
+void dragCounters(benchmark::State& state, std::vector<double> perEvent, double cpu) {
+    std::sort(perEvent.begin(), perEvent.end());
+    double sum = 0;
+    for (double v : perEvent) sum += v;
+    const double n = static_cast<double>(perEvent.size());
+    state.counters["mean_ms"] = perEvent.empty() ? 0 : sum / n;
+    state.counters["p95_ms"] = perEvent.empty() ? 0 : perEvent[perEvent.size() * 95 / 100];
+    state.counters["cpu_ms_per_event"] = perEvent.empty() ? 0 : cpu / n;
+}
+
 /// 500 moves of a rectangle with the select tool; with or without a repaint after each.
 void BM_CanvasDrag(benchmark::State& state) {
     const bool repaint = state.range(0) != 0;
@@ -369,18 +398,17 @@ void BM_CanvasDrag(benchmark::State& state) {
     const double m = editor.view().magnification();
     const QPointF start = editor.view().imageOrigin() + QPointF(b.minX() * m, b.midY() * m);
     std::vector<double> perEvent;
+    double cpu = 0;
     for (auto _ : state) {
-        QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &press);
+        bench::sendButton(viewport, start, true);
         if (!editor.canvas->interaction().isDragging()) {
             state.SkipWithError("the press did not start a move");
             break;
         }
+        const double cpuStart = processCpuMs();
         bench::timeDragMoves(viewport, start, repaint, perEvent);
-        QMouseEvent release(QEvent::MouseButtonRelease, start, viewport->mapToGlobal(start), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &release);
+        cpu += processCpuMs() - cpuStart;
+        bench::sendButton(viewport, start, false);
         state.PauseTiming();
         // One gesture, one undo step.
         AnnotationSession check = *editor.model->currentSession();
@@ -390,13 +418,73 @@ void BM_CanvasDrag(benchmark::State& state) {
         editor.model->undo();
         state.ResumeTiming();
     }
-    std::sort(perEvent.begin(), perEvent.end());
-    double sum = 0;
-    for (double v : perEvent) sum += v;
-    state.counters["mean_ms"] = perEvent.empty() ? 0 : sum / static_cast<double>(perEvent.size());
-    state.counters["p95_ms"] = perEvent.empty() ? 0 : perEvent[perEvent.size() * 95 / 100];
+    dragCounters(state, std::move(perEvent), cpu);
 }
 BENCHMARK(BM_CanvasDrag)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// One annotation as a graphics item, drawn by the editor's renderer.
+class AnnotationItem final : public QGraphicsItem {
+public:
+    explicit AnnotationItem(Annotation annotation) : annotation_(std::move(annotation)) {
+        const double reach = annotation_.style.lineWidth * 2 + annotation_.style.fontSize;
+        const Rect b = annotation_.bounds().standardized();
+        bounds_ = QRectF(b.x - reach, b.y - reach, b.width + 2 * reach, b.height + 2 * reach);
+        setFlag(QGraphicsItem::ItemIsMovable);
+    }
+    QRectF boundingRect() const override { return bounds_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        AnnotationRenderer::draw(annotation_, *painter);
+    }
+
+private:
+    Annotation annotation_;
+    QRectF bounds_;
+};
+
+/// The peer of the drag: the same 200 annotations as items of a QGraphicsView
+/// at the fit scale, one rectangle dragged by the same moves, each followed by
+/// the view's own (minimal) update.
+void BM_GraphicsViewDrag(benchmark::State& state) {
+    QGraphicsScene scene;
+    scene.addPixmap(QPixmap::fromImage(loadedImage()))->setTransformationMode(Qt::SmoothTransformation);
+    const AnnotationDocument document = bench::busyDocument(Size{kWidth, kHeight});
+    const Annotation* dragged = bench::firstOf<AnnotationShape::Rectangle>(document);
+    for (const Annotation& a : *document.annotations) scene.addItem(new AnnotationItem(a));
+    QGraphicsView view(&scene);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(kHost);
+    view.scale(fitScale(), fitScale());
+    view.centerOn(kWidth / 2.0, kHeight / 2.0);
+    view.show();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    QWidget* viewport = view.viewport();
+    const Rect b = dragged->bounds();
+    const QPointF start = view.mapFromScene(QPointF(b.minX(), b.midY()));
+    std::vector<double> perEvent;
+    double cpu = 0;
+    for (auto _ : state) {
+        bench::sendButton(viewport, start, true);
+        if (!scene.mouseGrabberItem()) {
+            state.SkipWithError("the press took no item");
+            break;
+        }
+        const double cpuStart = processCpuMs();
+        // The scene's change is posted; the update of the region it dirtied
+        // is posted in turn, and painted.
+        bench::timeDragMovesWith(
+            viewport, start,
+            [] {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents();
+            },
+            perEvent);
+        cpu += processCpuMs() - cpuStart;
+        bench::sendButton(viewport, start, false);
+    }
+    dragCounters(state, std::move(perEvent), cpu);
+}
+BENCHMARK(BM_GraphicsViewDrag)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

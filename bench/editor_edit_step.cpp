@@ -42,6 +42,7 @@ struct Editor : bench::SingleCaptureStores {
             app::EditorServices{sleeper, images, app::EditorServices::makeThumbnailPool(), nullptr, nullptr});
         QObject::connect(model.get(), &app::EditorModel::sessionChanged,
                          [this](const Uuid&) { observed += model->currentSession()->document().annotations->size(); });
+        model->windowDidShow();
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
     }

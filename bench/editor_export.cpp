@@ -1,7 +1,8 @@
 // What the editor's exports cost on a 5120×2880 screenshot-like capture with
 // 200 annotations, driven through the model: save (from the dialog's answer
 // to the written file), copy and drag, each with the longest stall of the
-// main thread while it ran (the lateness of a 1 ms repeating timer), and the
+// main thread while it ran (the lateness of a 1 ms repeating timer, up to the
+// end of the continuation that finishes the work), and the
 // stages alone (render, PNG, TIFF, atomic write). The peer, in the same run:
 // the rendered image stored once in libvips' own format, then
 // `vips copy flat.v out.png`. Goals: our encode + write within 1.25 times the
@@ -65,7 +66,9 @@ QImage screenshotLike() {
     return image;
 }
 
-/// The longest lateness of a 1 ms repeating timer while it runs.
+/// The longest lateness of a 1 ms repeating timer while it runs, the time
+/// from its last tick to stop() included: the continuation that finishes the
+/// work runs after the last tick, and stop() comes right after it.
 class StallMeter {
 public:
     StallMeter() {
@@ -84,7 +87,7 @@ public:
     }
     double stop() {
         timer_.stop();
-        return longest_;
+        return std::max(longest_, clock_.nsecsElapsed() / 1e6 - 1);
     }
 
 private:
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     auto model =
         std::make_unique<app::EditorModel>(std::make_shared<bench::MemoryHistory>(std::vector<CaptureRecord>{record}),
                                            drafts, preferences, std::move(services));
+    model->windowDidShow();
     (void)model->reloadTabs();
     bench::spinUntil([&] { return model->currentSession() != nullptr; });
     const std::set<ImageFormat>& encodable = app::encodableImageFormats();

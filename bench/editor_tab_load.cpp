@@ -78,6 +78,7 @@ void BM_SelectToLoaded(benchmark::State& state) {
             return std::nullopt;
         };
         auto model = std::make_unique<app::EditorModel>(history, drafts, preferences, std::move(services));
+        model->windowDidShow();
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
         StallMeter meter;

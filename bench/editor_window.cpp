@@ -190,6 +190,7 @@ void BM_WindowOpen(benchmark::State& state) {
 /// The peer: a bare canvas made and shown over a loaded model, to the end of its first paint.
 void BM_BareCanvasFirstPaint(benchmark::State& state) {
     World world;
+    world.model->windowDidShow();
     (void)world.model->reloadTabs();
     world.loaded();
     std::vector<double> total, paint;
@@ -237,6 +238,7 @@ void BM_DragUnderPanels(benchmark::State& state) {
                 panel->hide();
         }
     } else {
+        world.model->windowDidShow();
         (void)world.model->reloadTabs();
         world.loaded();
         bare = std::make_unique<app::AnnotationCanvas>(*world.model, app::CanvasActions{});

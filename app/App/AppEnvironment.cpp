@@ -3,6 +3,7 @@
 #include "App/DraftPruning.h"
 #include "App/RecognitionWarmUp.h"
 #include "App/TabReloadObserver.h"
+#include "Async/MemoryReturn.h"
 #include "Capture/Notifications/CaptureNotifier.h"
 #include "Capture/Notifications/FreedesktopNotificationCenter.h"
 #include "Capture/Preview/FloatingPreviewController.h"
@@ -284,6 +285,8 @@ void AppEnvironment::handleCapture(const CaptureRecord& record, bool isCatchUp) 
         .notify = [this](const CaptureRecord& r, const std::string& path) { notifier_->notify(r, path); },
     });
     respond(record, isCatchUp);
+    // The capture's validation and thumbnail freed their buffers by now.
+    returnFreeMemorySoon();
 }
 
 void AppEnvironment::track(QCoro::Task<void> task) {

@@ -43,6 +43,14 @@ std::vector<std::optional<std::string>> encode(const QImage& image, const std::v
     return encoded;
 }
 
+ClipboardImage clipboardImage(const QImage& image, const std::set<ImageFormat>& encodable) {
+    const auto toArray = [](const std::optional<std::string>& bytes) {
+        return bytes ? QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())) : QByteArray();
+    };
+    const auto encoded = encode(image, {ImageFormat::png, ImageFormat::tiff}, encodable);
+    return {toArray(encoded[0]), toArray(encoded[1])};
+}
+
 std::string baseName(std::string_view path) {
     return paths::splitExtension(paths::lastComponent(path)).first;
 }

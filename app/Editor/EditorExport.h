@@ -4,6 +4,7 @@
 
 #include "ImageProcessing/ImageFormat.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,17 @@ inline constexpr double quality = 0.9;
 /// format not in `encodable`, or one that fails, gives nothing. Any thread.
 std::vector<std::optional<std::string>> encode(const QImage& image, const std::vector<ImageFormat>& formats,
                                                const std::set<ImageFormat>& encodable);
+
+/// What a copy puts on the clipboard: the PNG, and the TIFF where it encodes
+/// (an empty array when not).
+struct ClipboardImage {
+    QByteArray png;
+    QByteArray tiff;
+};
+
+/// `image` encoded as PNG and TIFF into the arrays the clipboard takes; the
+/// encoder's own buffers are freed before it returns. Any thread.
+ClipboardImage clipboardImage(const QImage& image, const std::set<ImageFormat>& encodable);
 
 /// The capture file's name without its extension.
 std::string baseName(std::string_view path);

@@ -1,5 +1,6 @@
 #include "Editor/EditorModel.h"
 
+#include "Async/MemoryReturn.h"
 #include "Editing/RecentTabsPolicy.h"
 #include "Foundation/MainThread.h"
 #include "Persistence/DraftStore.h"
@@ -181,7 +182,7 @@ QCoro::Task<void> EditorModel::reloadTabs() {
     setTabs(std::move(next));
     dropStateForRemovedTabs();
     select(RecentTabsPolicy::validatedSelection(selectedID_, records, previousOrder));
-    loadThumbnails();
+    if (windowShown_) loadThumbnails();
     co_await loadDraftFlags();
 }
 
@@ -236,7 +237,7 @@ void EditorModel::select(std::optional<Uuid> id) {
     }
     setSelectedID(id);
     setSelectedAnnotationID(std::nullopt);
-    if (id) loadImageIfNeeded(*id);
+    if (id && windowShown_) loadImageIfNeeded(*id);
     requestZoom(ZoomKind::fit);
 }
 
@@ -258,12 +259,25 @@ void EditorModel::clearClosedTabs() {
     closedTabs_.clear();
 }
 
+void EditorModel::windowDidShow() {
+    assertMainThread();
+    if (windowShown_) return;
+    windowShown_ = true;
+    if (selectedID_) loadImageIfNeeded(*selectedID_);
+    loadThumbnails();
+}
+
 void EditorModel::windowDidClose() {
     assertMainThread();
     std::vector<Uuid> ids;
     for (const auto& [id, entry] : sessions_) ids.push_back(id);
     for (const Uuid& id : ids) flushDraft(id);
     setSelectedAnnotationID(std::nullopt);
+    windowShown_ = false;
+    // A program that sits in the background all day keeps no pixels for a
+    // window nobody sees; the sessions keep every edit and its undo history.
+    releaseImages();
+    returnFreeMemorySoon();
 }
 
 } // namespace tavrelo::app

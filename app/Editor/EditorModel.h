@@ -1,7 +1,8 @@
 #pragma once
 // The one model behind the annotation editor: the tabs (recent watcher
 // captures and opened images), the selection, one editing session per tab
-// whose image has loaded, a small cache of decoded images, the tool and style
+// whose image has loaded, a small cache of decoded images while the window is
+// shown (none while it is not), the tool and style
 // for new annotations, the zoom request, drafts, and the state of text
 // recognition, redaction and errors. Views read it and act only through it;
 // every change of a tab's annotations goes through edit().
@@ -141,7 +142,13 @@ public:
     void closeTab(Uuid id);
     /// Forgets which tabs were closed; the window controller calls it before a reload.
     void clearClosedTabs();
-    /// Flushes every session's draft and clears the annotation selection; unloads nothing.
+    /// The editor window became visible: the selected tab's image and the
+    /// tabs' thumbnails load now. Until then (and after every close) no
+    /// image is decoded or kept.
+    void windowDidShow();
+    bool isWindowShown() const { return windowShown_; }
+    /// Flushes every session's draft, clears the annotation selection and
+    /// releases every decoded image; tabs, selection, sessions and drafts stay.
     void windowDidClose();
 
     // Opening images.
@@ -258,6 +265,8 @@ private:
     void storeLoadedImage(const Uuid& id, QImage image, std::optional<AnnotationDraft> draft);
     void setLoadState(const Uuid& id, ImageLoadState state);
     void trimImageCache();
+    /// Forgets the decoded images and the states of their loads.
+    void releaseImages();
     void loadThumbnails();
     QCoro::Task<void> loadThumbnail(Uuid id, StoredFileReference original);
     QCoro::Task<void> openImagesChosenIn(QWidget* parent);
@@ -342,6 +351,7 @@ private:
     std::optional<PendingRestyle> pendingRestyle_;
     std::stop_source recognitionStop_;
     std::stop_source sensitiveStop_;
+    bool windowShown_ = false;
     std::function<void()> hideWindow_ = [] {};
     std::function<void()> startCapture_ = [] {};
 };

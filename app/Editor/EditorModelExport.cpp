@@ -8,6 +8,7 @@
 #include "Editor/EditorModel.h"
 
 #include "App/System/FileDialogs.h"
+#include "Async/MemoryReturn.h"
 #include "Async/ThreadPool.h"
 #include "Editor/EditorExport.h"
 #include "Foundation/MainThread.h"
@@ -28,6 +29,8 @@
 #include <filesystem>
 
 namespace tavrelo::app {
+
+using EditorExport::ClipboardImage;
 
 std::optional<EditorModel::ExportSource> EditorModel::exportSource() const {
     const EditorTab* selected = selectedTab();
@@ -94,6 +97,7 @@ QCoro::Task<void> EditorModel::saveChosen(ExportSource source, QWidget* window) 
         return bytes && ImageExporter::write(*bytes, target.path, target.overwrite).hasValue();
     };
     const bool saved = co_await runInThreadPool(std::move(write));
+    returnFreeMemorySoon();
     if (!self) co_return;
     if (!saved) {
         setErrorMessage(tr("The image could not be saved."));
@@ -107,19 +111,27 @@ QCoro::Task<bool> EditorModel::copyResult() {
     QPointer<EditorModel> self(this);
     const auto source = exportSource();
     if (!source) co_return false;
-    const std::optional<QImage> rendered = co_await renderForExport(*source);
+    std::optional<QImage> rendered = co_await renderForExport(*source);
     if (!rendered) co_return false;
-    auto encode = [image = *rendered, encodable = services_.encodableFormats()] {
-        return EditorExport::encode(image, {ImageFormat::png, ImageFormat::tiff}, encodable);
+    // The clipboard's bytes are made, and the flattened image and the encoder's
+    // buffers freed, on the pool thread: copying and freeing tens of megabytes
+    // on the main thread would stall the window for a frame or more.
+    auto encode = [image = std::move(*rendered), encodable = services_.encodableFormats()]() mutable {
+        ClipboardImage bytes = EditorExport::clipboardImage(image, encodable);
+        image = QImage();
+        return bytes;
     };
-    const auto encoded = co_await runInThreadPool(std::move(encode));
-    if (!self || !encoded[0]) co_return false;
+    rendered.reset();
+    ClipboardImage bytes = co_await runInThreadPool(std::move(encode));
+    if (!self || bytes.png.isEmpty()) co_return false;
     // One item: PNG first, then TIFF where it encoded (Qt writes no TIFF itself).
+    // The mime data shares the arrays' bytes; nothing is copied here.
     auto* data = new QMimeData;
-    data->setData(QStringLiteral("image/png"), QByteArray::fromStdString(*encoded[0]));
-    if (encoded[1]) data->setData(QStringLiteral("image/tiff"), QByteArray::fromStdString(*encoded[1]));
+    data->setData(QStringLiteral("image/png"), bytes.png);
+    if (!bytes.tiff.isEmpty()) data->setData(QStringLiteral("image/tiff"), bytes.tiff);
     QGuiApplication::clipboard()->setMimeData(data);
     markExported(source->tab, source->document);
+    returnFreeMemorySoon();
     co_return true;
 }
 
@@ -146,6 +158,7 @@ QCoro::Task<std::optional<std::string>> EditorModel::dragFileURL() {
         return file;
     };
     auto file = co_await runInThreadPool(std::move(write));
+    returnFreeMemorySoon();
     co_return file;
 }
 

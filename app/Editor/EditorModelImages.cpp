@@ -56,6 +56,14 @@ QCoro::Task<void> EditorModel::loadImage(Uuid id, StoredFileReference original) 
     const std::shared_ptr<DraftStore> drafts = drafts_;
     std::optional<AnnotationDraft> draft = co_await drafts->load(id);
     if (!self || !tab(id)) co_return;
+    if (!windowShown_) {
+        // The window closed while this decoded: keep the session (its size
+        // is known now), not the pixels; the next show decodes again.
+        if (image) storeLoadedImage(id, std::move(*image), std::move(draft));
+        releaseImages();
+        if (loadStates_.erase(id)) Q_EMIT loadStateChanged(id);
+        co_return;
+    }
     if (!image) {
         // Shown as "not available" by the views; nothing to log.
         setLoadState(id, ImageLoadState::unavailable);
@@ -91,6 +99,18 @@ void EditorModel::trimImageCache() {
     for (const Uuid& id : evicted) {
         images_.erase(id);
         Q_EMIT imageChanged(id);
+        loadStates_.erase(id);
+        Q_EMIT loadStateChanged(id);
+    }
+}
+
+void EditorModel::releaseImages() {
+    std::vector<Uuid> released;
+    for (const auto& [id, image] : images_) released.push_back(id);
+    for (const auto& [id, state] : loadStates_)
+        if (!images_.count(id) && state != ImageLoadState::loading) released.push_back(id);
+    for (const Uuid& id : released) {
+        if (images_.erase(id)) Q_EMIT imageChanged(id);
         loadStates_.erase(id);
         Q_EMIT loadStateChanged(id);
     }

@@ -14,6 +14,15 @@ Json pointsToJson(const std::vector<Point>& points) {
     return out;
 }
 
+/// The characters of UTF-8 bytes: every byte that does not continue a sequence
+/// starts one (malformed bytes are refused later, when the text is read).
+std::size_t scalarCount(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 } // namespace
 
 Json AnnotationShape::toJson() const {
@@ -54,7 +63,17 @@ AnnotationShape AnnotationShape::decode(const JsonIn& in) {
     if (name == "line") return Line{payload.get<Point>("start"), payload.get<Point>("end")};
     if (name == "rectangle") return Rectangle{payload.get<Rect>("_0")};
     if (name == "ellipse") return Ellipse{payload.get<Rect>("_0")};
-    if (name == "text") return Text{payload.get<Rect>("frame"), payload.get<tavrelo::Text>("string")};
+    if (name == "text") {
+        const Rect frame = payload.get<Rect>("frame");
+        const JsonIn string = payload["string"];
+        if (string.raw().is_string()) {
+            const std::size_t count = scalarCount(string.raw().get_ref<const std::string&>());
+            if (count > Text::maximumCharacterCount)
+                string.fail("A text has at most " + std::to_string(Text::maximumCharacterCount) +
+                            " characters, found " + std::to_string(count) + ".");
+        }
+        return Text{frame, string.as<tavrelo::Text>()};
+    }
     if (name == "freehand") {
         const JsonIn points = payload["points"];
         if (points.raw().is_array() && points.raw().size() > Freehand::maximumPointCount)

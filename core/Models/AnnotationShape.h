@@ -45,6 +45,12 @@ struct AnnotationShape {
     };
     /// A text box; the editor sizes the frame from the text.
     struct Text {
+        /// The most characters (Unicode scalar values) a text read from a
+        /// document may have. The editor's one-line entry takes at most
+        /// 32,767 UTF-16 units, so anything typed or pasted fits with room to
+        /// spare, while a longer text is a damaged or hostile file whose
+        /// layout and painting would take gigabytes.
+        static constexpr std::size_t maximumCharacterCount = 100'000;
         Rect frame;
         tavrelo::Text string;
         friend bool operator==(const Text&, const Text&) = default;

@@ -89,6 +89,7 @@ public:
                 .bookmarks = harness_.bookmarks,
             });
         EditorModel& model = *harness_.model;
+        model.windowDidShow();
         if (!image.isNull()) {
             harness_.history->records.push_back(watcherRecord(1000, harness_.dir.file("shot.png")));
             harness_.reload();

@@ -65,6 +65,8 @@ EditorWorld::~EditorWorld() {
 }
 
 void EditorWorld::load(std::optional<Uuid> tab) {
+    // Rendered as the shown window has it.
+    model_->windowDidShow();
     test::runUntilDone(model_->reloadTabs());
     if (!tab && fixture_) tab = fixture_->selected;
     if (!tab) return;

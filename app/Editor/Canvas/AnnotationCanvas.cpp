@@ -96,6 +96,12 @@ void AnnotationCanvas::reset() {
     layerNeedsSchedule_ = true;
 }
 
+void AnnotationCanvas::releaseCaches() {
+    reset();
+    if (LiveTextLayer* layer = view_->layer()) layer->release();
+    view_->releaseCaches();
+}
+
 void AnnotationCanvas::applyZoom(EditorModel::ZoomKind kind) {
     // A new request replaces a fit still waiting for layout.
     fitPending_ = false;

@@ -61,6 +61,9 @@ public Q_SLOTS:
     /// Forgets the applied zoom, drops any drag and tears the layer down: the
     /// canvas shown again fits its first image.
     void reset();
+    /// Resets, and lets go of every cache kept for the shown image: the
+    /// scaled copy, the picture of the annotations, the live-text analysis.
+    void releaseCaches();
 
 private:
     void applyZoom(EditorModel::ZoomKind kind);

@@ -6,6 +6,8 @@
 #include "Editor/Canvas/CanvasShadow.h"
 #include "Editor/Canvas/LiveTextLayer.h"
 #include "Editor/Canvas/ZoomMath.h"
+#include "Async/ThreadPool.h"
+#include "Foundation/Overloaded.h"
 #include "Rendering/AnnotationRenderer.h"
 #include "UI/Theme.h"
 
@@ -14,9 +16,11 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrelo::app {
@@ -43,6 +47,18 @@ QPen overlayPen(const QColor& color, double screenWidth, double m, std::initiali
     return pen;
 }
 
+/// Whether two lists hold equal annotations everywhere but at `skipped`. Copies
+/// of an unchanged annotation share their texts' bytes and their strokes'
+/// points, so this costs little even for a long list.
+bool sameExcept(const std::vector<Annotation>& a, const std::vector<Annotation>& b,
+                std::optional<std::size_t> skipped) {
+    if (&a == &b) return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (i != skipped && !(a[i] == b[i])) return false;
+    return true;
+}
+
 } // namespace
 
 AnnotationCanvasView::AnnotationCanvasView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -59,7 +75,9 @@ AnnotationCanvasView::AnnotationCanvasView(QWidget* parent) : QAbstractScrollAre
     updateCursor();
 }
 
-AnnotationCanvasView::~AnnotationCanvasView() = default;
+AnnotationCanvasView::~AnnotationCanvasView() {
+    stopBackgroundPicture();
+}
 
 void AnnotationCanvasView::setImage(const QImage& image) {
     const bool another = image.cacheKey() != image_.cacheKey() && !(image.isNull() && image_.isNull());
@@ -164,17 +182,214 @@ void AnnotationCanvasView::centreOn(Point p) {
 
 void AnnotationCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
+    paintedFromGesture_ = false;
+    if (image_.isNull()) {
+        painter.fillRect(viewport()->rect(), Theme::color(ThemeColor::canvas));
+        return;
+    }
+    const std::optional<std::optional<Uuid>> target = gestureTarget();
+    if (!target) gesture_.reset();
+    const bool large = document_ && document_->annotations->size() > backgroundDrawingThreshold;
+    if (!large && (picture_ || pictureWanted_)) {
+        stopBackgroundPicture();
+        picture_.reset();
+    }
+    if (large) {
+        paintBackground(painter, imageOrigin());
+        paintImage(painter);
+        paintFromBackgroundPicture(painter, target.value_or(std::nullopt));
+    } else if (target && document_ && paintFromGesturePictures(painter, *target)) {
+        paintedFromGesture_ = true;
+    } else {
+        paintBackground(painter, imageOrigin());
+        paintImage(painter);
+        if (document_) AnnotationRenderer::drawAnnotations(*document_->annotations, painter);
+    }
+    paintOverlays(painter);
+    if (layer_) layer_->paint(painter, m_);
+}
+
+void AnnotationCanvasView::paintBackground(QPainter& painter, QPointF origin) {
     painter.fillRect(viewport()->rect(), Theme::color(ThemeColor::canvas));
-    if (image_.isNull()) return;
-    const QPointF origin = imageOrigin();
     CanvasShadow::paint(painter, QRectF(origin, contentSize()));
     painter.translate(origin);
     painter.scale(m_, m_);
     painter.setClipRect(QRectF(0, 0, image_.width(), image_.height()));
-    paintImage(painter);
-    if (document_) AnnotationRenderer::drawAnnotations(*document_->annotations, painter);
-    paintOverlays(painter);
-    if (layer_) layer_->paint(painter, m_);
+}
+
+std::optional<std::optional<Uuid>> AnnotationCanvasView::gestureTarget() const {
+    if (!interaction_ || !interaction_->drag()) return std::nullopt;
+    using I = CanvasInteraction;
+    return std::visit(Overloaded{
+                          [](const I::Creating& c) -> std::optional<Uuid> { return c.id; },
+                          [](const I::Freehand& f) -> std::optional<Uuid> { return f.id; },
+                          [](const I::Moving& mv) -> std::optional<Uuid> { return mv.id; },
+                          [](const I::Resizing& r) -> std::optional<Uuid> { return r.id; },
+                          [](const I::Cropping&) -> std::optional<Uuid> { return std::nullopt; },
+                          [](const I::Recognizing&) -> std::optional<Uuid> { return std::nullopt; },
+                      },
+                      *interaction_->drag());
+}
+
+bool AnnotationCanvasView::paintFromGesturePictures(QPainter& painter, const std::optional<Uuid>& target) {
+    const std::vector<Annotation>& list = *document_->annotations;
+    std::size_t index = list.size();
+    if (target) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const Annotation& a) { return a.id() == *target; });
+        if (it == list.end()) return false;
+        index = static_cast<std::size_t>(it - list.begin());
+    }
+    const QPointF origin = imageOrigin();
+    const qreal ratio = devicePixelRatioF();
+    const QRgb canvas = Theme::color(ThemeColor::canvas).rgba();
+    const auto othersAsDrawn = [&](const GesturePictures& g) {
+        return g.target == target && g.index == index && sameExcept(*g.document.annotations, list, index);
+    };
+    if (!gesture_ || gesture_->imageKey != image_.cacheKey() || gesture_->m != m_ || gesture_->origin != origin ||
+        gesture_->size != viewport()->size() || gesture_->ratio != ratio || gesture_->canvas != canvas ||
+        !othersAsDrawn(*gesture_)) {
+        GesturePictures g;
+        g.target = target;
+        g.index = index;
+        g.document = *document_;
+        g.imageKey = image_.cacheKey();
+        g.m = m_;
+        g.origin = origin;
+        g.size = viewport()->size();
+        g.ratio = ratio;
+        g.canvas = canvas;
+        const QSize pixels(static_cast<int>(std::ceil(g.size.width() * ratio)),
+                           static_cast<int>(std::ceil(g.size.height() * ratio)));
+        g.below = QPixmap(pixels);
+        g.below.setDevicePixelRatio(ratio);
+        {
+            QPainter below(&g.below);
+            paintBackground(below, origin);
+            paintImage(below);
+            for (std::size_t i = 0; i < index; ++i) AnnotationRenderer::draw(list[i], below);
+        }
+        if (index + 1 < list.size()) {
+            g.above = QPixmap(pixels);
+            g.above.setDevicePixelRatio(ratio);
+            g.above.fill(Qt::transparent);
+            QPainter above(&g.above);
+            above.translate(origin);
+            above.scale(m_, m_);
+            above.setClipRect(QRectF(0, 0, image_.width(), image_.height()));
+            for (std::size_t i = index + 1; i < list.size(); ++i) AnnotationRenderer::draw(list[i], above);
+        }
+        gesture_ = std::move(g);
+    }
+    painter.drawPixmap(QPointF(0, 0), gesture_->below);
+    painter.translate(origin);
+    painter.scale(m_, m_);
+    painter.setClipRect(QRectF(0, 0, image_.width(), image_.height()));
+    if (target) AnnotationRenderer::draw(list[index], painter);
+    if (!gesture_->above.isNull()) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipping(false);
+        painter.drawPixmap(QPointF(0, 0), gesture_->above);
+        painter.restore();
+    }
+    return true;
+}
+
+AnnotationCanvasView::PictureView AnnotationCanvasView::pictureView() const {
+    return {m_, imageOrigin(), viewport()->size(), devicePixelRatioF(), image_.cacheKey()};
+}
+
+bool AnnotationCanvasView::backgroundPictureIsCurrent() const {
+    return picture_ && document_ && picture_->view == pictureView() &&
+           sameExcept(*picture_->document.annotations, *document_->annotations, picture_->skipped);
+}
+
+void AnnotationCanvasView::paintFromBackgroundPicture(QPainter& painter, const std::optional<Uuid>& target) {
+    const std::vector<Annotation>& list = *document_->annotations;
+    std::optional<std::size_t> skipped;
+    if (target) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const Annotation& a) { return a.id() == *target; });
+        if (it != list.end()) skipped = static_cast<std::size_t>(it - list.begin());
+    }
+    const PictureView view = pictureView();
+    const auto isWanted = [&](const BackgroundPicture& p) {
+        return p.view == view && p.skipped == skipped && sameExcept(*p.document.annotations, list, skipped);
+    };
+    if (!(picture_ && isWanted(*picture_)) && !(pictureWanted_ && isWanted(*pictureWanted_))) {
+        stopBackgroundPicture();
+        pictureWanted_ = BackgroundPicture{QImage(), view, *document_, skipped};
+        pictureStop_ = std::make_shared<std::atomic<bool>>(false);
+        (void)drawBackgroundPicture(*document_, skipped, pictureStop_);
+    }
+    if (picture_ && picture_->view.imageKey == view.imageKey) {
+        // Where its annotations belong, scaled when the view changed since it was drawn.
+        painter.save();
+        painter.scale(1 / picture_->view.m, 1 / picture_->view.m);
+        painter.translate(-picture_->view.origin);
+        painter.drawImage(QPointF(0, 0), picture_->picture);
+        painter.restore();
+    }
+    if (skipped) AnnotationRenderer::draw(list[*skipped], painter);
+}
+
+QCoro::Task<void> AnnotationCanvasView::drawBackgroundPicture(AnnotationDocument document,
+                                                              std::optional<std::size_t> skipped,
+                                                              std::shared_ptr<std::atomic<bool>> stop) {
+    QPointer<AnnotationCanvasView> self(this);
+    const PictureView view = pictureView();
+    const QSizeF imageSize(image_.size());
+    auto draw = [document, skipped, view, imageSize, stop]() -> QImage {
+        try {
+            QImage out(static_cast<int>(std::ceil(view.size.width() * view.ratio)),
+                       static_cast<int>(std::ceil(view.size.height() * view.ratio)),
+                       QImage::Format_ARGB32_Premultiplied);
+            if (out.isNull()) return {};
+            out.setDevicePixelRatio(view.ratio);
+            out.fill(Qt::transparent);
+            QPainter painter(&out);
+            painter.translate(view.origin);
+            painter.scale(view.m, view.m);
+            painter.setClipRect(QRectF(QPointF(0, 0), imageSize));
+            const std::vector<Annotation>& list = *document.annotations;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                // A newer view, or the canvas gone: stop between annotations.
+                if (stop->load(std::memory_order_relaxed)) return {};
+                if (i != skipped) AnnotationRenderer::draw(list[i], painter);
+            }
+            painter.end();
+            return out;
+        } catch (...) {
+            return {};
+        }
+    };
+    QImage drawn = co_await runInThreadPool(std::move(draw));
+    if (!self || stop->load() || drawn.isNull()) co_return;
+    picture_ = BackgroundPicture{std::move(drawn), view, std::move(document), skipped};
+    pictureWanted_.reset();
+    pictureStop_.reset();
+    viewport()->update();
+}
+
+void AnnotationCanvasView::stopBackgroundPicture() {
+    if (pictureStop_) *pictureStop_ = true;
+    pictureStop_.reset();
+    pictureWanted_.reset();
+}
+
+void AnnotationCanvasView::releaseCaches() {
+    image_ = QImage();
+    scaled_ = {};
+    gesture_.reset();
+    stopBackgroundPicture();
+    picture_.reset();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void AnnotationCanvasView::changeEvent(QEvent* event) {
+    // Another appearance paints the canvas anew.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) gesture_.reset();
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void AnnotationCanvasView::paintImage(QPainter& painter) {
@@ -255,6 +470,7 @@ void AnnotationCanvasView::showEvent(QShowEvent* event) {
 void AnnotationCanvasView::hideEvent(QHideEvent* event) {
     // No release comes once the canvas is gone: finish the drag as one would.
     if (interaction_ && interaction_->isDragging()) interaction_->release(m_);
+    gesture_.reset();
     QAbstractScrollArea::hideEvent(event);
 }
 

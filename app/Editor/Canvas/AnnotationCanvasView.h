@@ -9,6 +9,22 @@
 // magnification (bilinear sampling would drop thin lines); at 100 % and
 // above it is drawn as loaded.
 //
+// While a gesture moves, resizes or draws one annotation, the viewport is
+// painted from a picture of everything under it (background, image and the
+// annotations before it) and one of the annotations over it, made at the
+// press, with only that annotation drawn between them at each move: a drag
+// over hundreds of annotations costs one annotation a frame. The pictures
+// belong to one image, magnification, scroll position, viewport size and
+// appearance, and to the document's other annotations as they were drawn; any
+// change of those makes them anew. At rest everything is drawn directly.
+//
+// A document of more annotations than `backgroundDrawingThreshold` is drawn
+// on a pool thread into a transparent picture of the viewport, so that a
+// first show, a zoom or a scroll never holds the main thread for seconds;
+// until the picture for the current view is ready, the last one is shown
+// where its annotations belong, and during a gesture the changed annotation
+// is drawn over the picture of the others.
+//
 // Pointer and keys are turned into image pixels and handed to the
 // CanvasInteraction. Only the left button draws; Ctrl + wheel and a pinch
 // zoom about the pointer, and report once when they come to rest.
@@ -30,7 +46,11 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <QCoroTask>
+
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace tavrelo::app {
@@ -44,6 +64,10 @@ class AnnotationCanvasView : public QAbstractScrollArea, public LiveTextHost {
 public:
     /// A live zoom is reported this long after its last wheel step.
     static constexpr std::chrono::milliseconds defaultWheelQuietTime{150};
+    /// Documents of more annotations are drawn off the main thread. Two
+    /// hundred mixed annotations take about 20 ms to draw; ten times as many
+    /// would hold a frame for a fifth of a second.
+    static constexpr std::size_t backgroundDrawingThreshold = 2000;
 
     explicit AnnotationCanvasView(QWidget* parent = nullptr);
     ~AnnotationCanvasView() override;
@@ -79,6 +103,13 @@ public:
     /// Fills the viewport's cursor from the tool and the layer.
     Qt::CursorShape cursorShape() const;
 
+    /// Lets go of the image and every picture made from it.
+    void releaseCaches();
+    /// Whether the last paint drew from the pictures kept for a gesture.
+    bool paintedFromGesturePictures() const { return paintedFromGesture_; }
+    /// Whether the picture drawn off the main thread is the one of the current view.
+    bool backgroundPictureIsCurrent() const;
+
 public Q_SLOTS:
     void copy();
     void deleteSelection();
@@ -101,6 +132,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
@@ -109,8 +141,23 @@ private:
     void updateScrollBars();
     void updateCursor();
     void pointerPress(QMouseEvent* event, int clickCount);
+    /// The canvas colour, the shadow and, in image pixels from here on, the
+    /// clip to the image.
+    void paintBackground(QPainter& painter, QPointF origin);
     void paintImage(QPainter& painter);
     void paintOverlays(QPainter& painter);
+    /// During a gesture: the annotation it changes (none for a crop or a
+    /// recognition region); nothing at rest.
+    std::optional<std::optional<Uuid>> gestureTarget() const;
+    /// Paints from the gesture's pictures, making them first when they are
+    /// missing or stale; false when they cannot be used.
+    bool paintFromGesturePictures(QPainter& painter, const std::optional<Uuid>& target);
+    /// Paints the annotations of a large document (but `target`) from the
+    /// background picture, asking for a new one when it is not the view's.
+    void paintFromBackgroundPicture(QPainter& painter, const std::optional<Uuid>& target);
+    QCoro::Task<void> drawBackgroundPicture(AnnotationDocument document, std::optional<std::size_t> skipped,
+                                            std::shared_ptr<std::atomic<bool>> stop);
+    void stopBackgroundPicture();
     void paintShadow(QPainter& painter, const QRectF& imageRect);
 
     QImage image_;
@@ -130,6 +177,48 @@ private:
         QImage image;
     };
     ScaledCopy scaled_;
+
+    /// The pictures of a gesture, in device pixels of the viewport.
+    struct GesturePictures {
+        QPixmap below;
+        /// Transparent where no later annotation draws; null when none follows.
+        QPixmap above;
+        std::optional<Uuid> target;
+        /// The target's place in the list; the list's size without a target.
+        std::size_t index = 0;
+        /// The document as drawn into the pictures (the target aside).
+        AnnotationDocument document;
+        qint64 imageKey = 0;
+        double m = 0;
+        QPointF origin;
+        QSize size;
+        qreal ratio = 0;
+        QRgb canvas = 0;
+    };
+    std::optional<GesturePictures> gesture_;
+    bool paintedFromGesture_ = false;
+
+    /// Where a picture of annotations belongs: the view it was drawn for.
+    struct PictureView {
+        double m = 0;
+        QPointF origin;
+        QSize size;
+        qreal ratio = 0;
+        qint64 imageKey = 0;
+        friend bool operator==(const PictureView&, const PictureView&) = default;
+    };
+    PictureView pictureView() const;
+    /// The annotations of a large document, drawn off the main thread.
+    struct BackgroundPicture {
+        QImage picture;
+        PictureView view;
+        AnnotationDocument document;
+        std::optional<std::size_t> skipped;
+    };
+    std::optional<BackgroundPicture> picture_;
+    /// What the running draw draws, and its stop flag.
+    std::optional<BackgroundPicture> pictureWanted_;
+    std::shared_ptr<std::atomic<bool>> pictureStop_;
 };
 
 } // namespace tavrelo::app

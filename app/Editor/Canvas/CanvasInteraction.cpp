@@ -167,6 +167,8 @@ void CanvasInteraction::move(Point p, double m) {
                            updateAnnotation(s, f.id, [&](Annotation& a) {
                                auto* stroke = a.shape.as<AnnotationShape::Freehand>();
                                if (!stroke) return;
+                               // A stored document holds no longer stroke: what is drawn must read back.
+                               if (stroke->points->size() >= AnnotationShape::Freehand::maximumPointCount) return;
                                if (!stroke->points->empty() && distance(stroke->points->back(), p) < 1 / m) return;
                                stroke->points.mutate().push_back(p);
                            });

@@ -41,6 +41,9 @@ public:
     /// and hides the layer. The last applied analysis is kept for when the
     /// same image and document come back.
     virtual void tearDown() = 0;
+    /// Tears the layer down and forgets the applied analysis too: the window
+    /// closed, and its image is released.
+    virtual void release() { tearDown(); }
     virtual void paint(QPainter& painter, double magnification) = 0;
 };
 

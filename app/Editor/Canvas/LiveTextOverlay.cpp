@@ -160,6 +160,12 @@ void LiveTextOverlay::tearDown() {
     Q_EMIT changed();
 }
 
+void LiveTextOverlay::release() {
+    tearDown();
+    analysed_.reset();
+    layout_ = LiveTextLayout();
+}
+
 void LiveTextOverlay::paint(QPainter& painter, double) {
     const std::vector<QRectF> rects = highlight();
     if (rects.empty()) return;

@@ -64,6 +64,7 @@ public:
     void resetSelection() override;
     QString selectedText() const override;
     void tearDown() override;
+    void release() override;
     void paint(QPainter& painter, double magnification) override;
 
     bool isShown() const { return shown_; }

@@ -420,6 +420,15 @@ bool EditorView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void EditorView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.windowDidShow();
+}
+
+void EditorView::releaseCaches() {
+    canvas_->releaseCaches();
+}
+
 void EditorView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::color(ThemeColor::bar));

@@ -100,12 +100,18 @@ public:
     /// The ideal width and height of a floating panel without its shadow margins.
     static QSize panelSize(const QWidget* panel);
 
+    /// The window closed: the canvas lets go of its scaled copy and its
+    /// live-text analysis (the model releases the images themselves).
+    void releaseCaches();
+
 public Q_SLOTS:
     void refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    /// A view being shown asks the model for the pixels it will show.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void placePanels();

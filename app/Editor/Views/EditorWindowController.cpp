@@ -71,6 +71,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     saveFrame();
     event->accept();
     model_.windowDidClose();
+    view_->releaseCaches();
 }
 
 void EditorWindow::moveEvent(QMoveEvent* event) {

@@ -174,6 +174,12 @@ TEST(EditorExport, EditorExportWritesFilesInTheFormatTheirNamesSay) {
 TEST(EditorExport, ACopyPutsPngThenTiffOnTheClipboardAndMarksTheTab) {
     Edited h;
     QGuiApplication::clipboard()->setText("earlier");
+    // The bytes are exactly the encoder's, of the flattened image.
+    const auto flattened = AnnotationRenderer::render(h.model->currentImage(), h.model->currentSession()->document());
+    ASSERT_TRUE(flattened.hasValue());
+    const auto encoded =
+        app::EditorExport::encode(*flattened, {ImageFormat::png, ImageFormat::tiff}, h.encodable);
+    ASSERT_TRUE(encoded[0]);
     EXPECT_TRUE(runUntilDone(h.model->copyResult()));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -181,6 +187,11 @@ TEST(EditorExport, ACopyPutsPngThenTiffOnTheClipboardAndMarksTheTab) {
     if (h.encodable.contains(ImageFormat::tiff)) expected << "image/tiff";
     EXPECT_EQ(data->formats(), expected);
     EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG").size(), QSize(64, 48));
+    EXPECT_EQ(data->data("image/png").toStdString(), *encoded[0]);
+    if (h.encodable.contains(ImageFormat::tiff)) {
+        ASSERT_TRUE(encoded[1]);
+        EXPECT_EQ(data->data("image/tiff").toStdString(), *encoded[1]);
+    }
     EXPECT_FALSE(h.unexported());
 }
 

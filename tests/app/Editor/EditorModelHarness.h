@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace tavrelo::test {
 
@@ -85,6 +86,14 @@ public:
         sizes_[path] = {image.width(), image.height()};
         pictures_[path] = image;
     }
+    /// Each decode of `path` gives a new image of its own pixels, counted in
+    /// liveImages() until its last copy goes.
+    void addCounted(const std::string& path, int width, int height) {
+        std::lock_guard lock(mutex_);
+        sizes_[path] = {width, height};
+        counted_.insert(path);
+    }
+    int liveImages() const { return live_->load(); }
     void remove(const std::string& path) {
         std::lock_guard lock(mutex_);
         sizes_.erase(path);
@@ -111,7 +120,20 @@ public:
                 std::unique_lock lock(mutex_);
                 opened_.wait(lock, [this] { return open_; });
                 std::optional<QImage> image;
-                if (auto it = pictures_.find(ref.path()); it != pictures_.end()) {
+                if (counted_.count(ref.path())) {
+                    const auto [w, h] = sizes_.at(ref.path());
+                    // The counter outlives the harness: an image may be freed after it.
+                    auto* owned = new CountedPixels{live_, std::vector<uchar>(std::size_t(w) * std::size_t(h) * 4, 255)};
+                    ++*live_;
+                    image.emplace(
+                        owned->pixels.data(), w, h, w * 4, QImage::Format_RGBX8888,
+                        [](void* info) {
+                            auto* pixels = static_cast<CountedPixels*>(info);
+                            --*pixels->live;
+                            delete pixels;
+                        },
+                        owned);
+                } else if (auto it = pictures_.find(ref.path()); it != pictures_.end()) {
                     image = it->second;
                 } else if (auto it = sizes_.find(ref.path()); it != sizes_.end()) {
                     image.emplace(it->second.first, it->second.second, QImage::Format_RGBX8888);
@@ -132,11 +154,18 @@ public:
     }
 
 private:
+    struct CountedPixels {
+        std::shared_ptr<std::atomic<int>> live;
+        std::vector<uchar> pixels;
+    };
+
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = true;
     std::map<std::string, std::pair<int, int>> sizes_;
     std::map<std::string, QImage> pictures_;
+    std::set<std::string> counted_;
+    std::shared_ptr<std::atomic<int>> live_ = std::make_shared<std::atomic<int>>(0);
     std::atomic<int> started_{0};
     std::atomic<int> finished_{0};
     std::atomic<int> thumbnails_{0};
@@ -169,7 +198,14 @@ struct EditorHarness {
     std::set<ImageFormat> encodable = app::encodableImageFormats();
     std::unique_ptr<app::EditorModel> model = makeModel();
 
+    /// A model as the shown window has it; tests of the hidden window close it.
     std::unique_ptr<app::EditorModel> makeModel() {
+        auto made = makeHiddenModel();
+        made->windowDidShow();
+        return made;
+    }
+    /// A model whose window was never shown.
+    std::unique_ptr<app::EditorModel> makeHiddenModel() {
         return std::make_unique<app::EditorModel>(
             history, drafts, preferences,
             app::EditorServices{

@@ -57,6 +57,58 @@ TEST(EditorModelImages, KeepsTheThreeMostRecentlySelectedImagesAndEverySession) 
     for (const auto* x : {&c, &d, &a}) EXPECT_TRUE(cached(h, *x));
 }
 
+TEST(EditorModelImages, NothingIsDecodedWhileNoWindowIsShown) {
+    EditorHarness h;
+    h.model = h.makeHiddenModel();
+    h.addCapture(10);
+    h.reload();
+    // A capture arriving with no window open selects its tab and decodes nothing.
+    const CaptureRecord added = h.addCapture(11);
+    runUntilDone(h.model->handleNewCapture(added, false));
+    h.idle();
+    EXPECT_EQ(h.tabIDs().size(), 2u);
+    ASSERT_TRUE(h.model->selectedID());
+    EXPECT_EQ(h.images.decodesStarted(), 0);
+    EXPECT_EQ(h.images.thumbnailsMade(), 0);
+    EXPECT_TRUE(h.model->currentImage().isNull());
+
+    // The window's show decodes the selected tab, and the strip's thumbnails.
+    h.model->windowDidShow();
+    ASSERT_TRUE(runUntil([&] { return h.model->currentLoadState() == ImageLoadState::loaded; }));
+    EXPECT_FALSE(h.model->currentImage().isNull());
+    EXPECT_EQ(h.images.decodesStarted(), 1);
+    ASSERT_TRUE(runUntil([&] { return h.images.thumbnailsMade() == 2; }));
+}
+
+TEST(EditorModelImages, TheWindowsCloseLetsGoOfEveryDecodedImageEvenOneStillDecoding) {
+    EditorHarness h;
+    std::vector<CaptureRecord> records;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = h.dir.file("counted-" + std::to_string(i) + ".png");
+        h.images.addCounted(path, 64, 48);
+        records.push_back(h.addRecord(10 - i, path));
+    }
+    h.reload();
+    h.selectLoaded(records[0].id());
+    h.selectLoaded(records[1].id());
+    ASSERT_EQ(h.images.liveImages(), 2);
+
+    // The third still decodes when the window closes.
+    h.images.close();
+    h.model->select(records[2].id());
+    h.model->windowDidClose();
+    h.images.open();
+    h.idle();
+    EXPECT_EQ(h.images.liveImages(), 0);
+    for (const CaptureRecord& r : records) {
+        EXPECT_TRUE(h.model->image(r.id()).isNull());
+        EXPECT_EQ(h.model->loadState(r.id()), std::nullopt);
+        // Its session is made all the same: the next show finds its draft's place.
+        EXPECT_NE(h.model->session(r.id()), nullptr);
+    }
+    EXPECT_EQ(h.model->selectedID(), records[2].id());
+}
+
 TEST(EditorModelImages, ADraftOfAnotherSizeIsIgnoredAndNeverOverwrittenUntilTheUserEdits) {
     EditorHarness h;
     const CaptureRecord a = h.addCapture(10, 2880, 1800);

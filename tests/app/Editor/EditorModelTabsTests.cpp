@@ -333,7 +333,7 @@ TEST(EditorModelTabs, AReloadThatKeepsTheSameTabsSaysNothingWhicheverThumbnailTh
     EXPECT_EQ(h.images.thumbnailsMade(), 2);
 }
 
-TEST(EditorModelTabs, ClosingTheWindowFlushesEverySessionAndUnloadsNothing) {
+TEST(EditorModelTabs, ClosingTheWindowFlushesEverySessionAndReleasesEveryImage) {
     EditorHarness h;
     const CaptureRecord a = h.addCapture(10), b = h.addCapture(9);
     h.reload();
@@ -347,9 +347,22 @@ TEST(EditorModelTabs, ClosingTheWindowFlushesEverySessionAndUnloadsNothing) {
     EXPECT_EQ(h.storedAnnotations(a.id()), 1u);
     EXPECT_EQ(h.storedAnnotations(b.id()), 1u);
     EXPECT_EQ(h.model->selectedAnnotationID(), std::nullopt);
+    // Tabs, selection and sessions stay; the pixels go.
+    EXPECT_EQ(h.tabIDs().size(), 2u);
     EXPECT_EQ(h.model->selectedID(), b.id());
-    EXPECT_FALSE(h.model->currentImage().isNull());
-    EXPECT_NE(h.model->session(a.id()), nullptr);
+    for (const CaptureRecord* r : {&a, &b}) {
+        EXPECT_TRUE(h.model->image(r->id()).isNull());
+        EXPECT_EQ(h.model->loadState(r->id()), std::nullopt);
+        ASSERT_NE(h.model->session(r->id()), nullptr);
+        EXPECT_TRUE(h.model->session(r->id())->canUndo());
+    }
+
+    // Shown again: the selected tab alone decodes, its edits intact.
+    const int decodes = h.images.decodesStarted();
+    h.model->windowDidShow();
+    ASSERT_TRUE(runUntil([&] { return h.model->currentLoadState() == app::ImageLoadState::loaded; }));
+    EXPECT_EQ(h.images.decodesStarted(), decodes + 1);
+    EXPECT_EQ(h.model->currentSession()->document().annotations->front(), drawn);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
 
     auto model =
         std::make_unique<app::EditorModel>(history, drafts, preferences, app::EditorServices::real(sleeper, bookmarks));
+    model->windowDidShow();
     model->openImages({opened});
     ASSERT_TRUE(runUntil([&] { return model->tabs().size() == 4; }));
     EXPECT_EQ(tabPaths(*model), (std::vector<std::string>{shots[3], shots[2], shots[1], opened}));
@@ -95,6 +96,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     model =
         std::make_unique<app::EditorModel>(history, drafts, preferences, app::EditorServices::real(sleeper, bookmarks));
+    model->windowDidShow();
     runUntilDone(model->reloadTabs());
     EXPECT_EQ(tabPaths(*model), (std::vector<std::string>{shots[3], shots[2], shots[1]}));
     EXPECT_EQ(model->draftFlags().at(second), true);

@@ -239,6 +239,7 @@ TEST(EditorRecognitionWithTesseract, RedactsTheMailAndTheIbanAndCopiesTheText) {
                                                                      .fileDialogs = h.dialogs,
                                                                      .bookmarks = h.bookmarks,
                                                                      .recognition = real});
+    h.model->windowDidShow();
     const CaptureRecord tab = h.loadedCapture(10, 1000, 240);
     // The text is drawn by the core renderer, as annotations the recogniser flattens.
     AnnotationStyle style = AnnotationStyle::kDefault;

@@ -73,6 +73,14 @@ std::string documentText(const std::string& shape, const std::string& style = ""
            shape + R"(,"style":)" + (style.empty() ? defaultStyle : style) + "}]}";
 }
 
+/// A text shape of `count` characters, each `character` (UTF-8).
+std::string textText(std::size_t count, const std::string& character = "a") {
+    std::string string;
+    string.reserve(count * character.size());
+    for (std::size_t i = 0; i < count; ++i) string += character;
+    return R"({"text":{"frame":[[0,0],[10,10]],"string":")" + string + R"("}})";
+}
+
 /// A freehand shape with `count` points along a line.
 std::string freehandText(std::size_t count) {
     std::string points;
@@ -111,6 +119,12 @@ TEST(AnnotationJson, DecodeTable) {
          true},
         {"freehand with a point too many", documentText(freehandText(AnnotationShape::Freehand::maximumPointCount + 1)),
          false, "annotations[0].shape.freehand.points"},
+        {"text with the most characters", documentText(textText(AnnotationShape::Text::maximumCharacterCount)), true},
+        // Characters, not bytes: the longest text of three-byte characters still reads.
+        {"text with the most characters of three bytes",
+         documentText(textText(AnnotationShape::Text::maximumCharacterCount, "\u6f22")), true},
+        {"text with a character too many", documentText(textText(AnnotationShape::Text::maximumCharacterCount + 1)),
+         false, "annotations[0].shape.text.string"},
         {"case with null payload", documentText(R"({"arrow":null})"), false},
         {"style without fillColor", documentText(R"({"redaction":{"_0":[[0,0],[1,1]]}})", noFill), true},
         {"fillColor null", documentText(R"({"redaction":{"_0":[[0,0],[1,1]]}})", nullFill), true},

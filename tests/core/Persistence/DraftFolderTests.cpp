@@ -78,6 +78,13 @@ TEST(DraftFolder, LoadIgnoresUnknownKeysAndLogsUndecodableFilesOncePerLoad) {
     auto store = storeIn(dir);
     const Uuid id = Uuid::random();
     const Json doc = document(1).toJson();
+    // A text annotation of one character more than a document may hold.
+    Json longText = doc;
+    longText["annotations"][0]["shape"] = Json{
+        {"text",
+         {{"frame", Rect(0, 0, 10, 10).toJson()},
+          {"string", std::string(AnnotationShape::Text::maximumCharacterCount + 1, 'x')}}}};
+    const std::string tooLongText = *encodeJson(Json{{"document", longText}});
     struct Case {
         const char* name;
         std::string bytes;
@@ -89,6 +96,7 @@ TEST(DraftFolder, LoadIgnoresUnknownKeysAndLogsUndecodableFilesOncePerLoad) {
          true},
         {"not JSON", "{\"document\":", false},
         {"no document", *encodeJson(Json{{"exportedDocument", doc}}), false},
+        {"a text longer than any document holds", tooLongText, false},
     };
     for (const auto& c : cases) {
         dir.write("Drafts/" + id.toString() + ".json", c.bytes);

@@ -129,6 +129,7 @@ TEST(AnnotationCanvasHost, DrawsOnARealModelAndTheDraftHoldsIt) {
     ASSERT_TRUE(runUntilDone(history->upsert(record)));
     auto model = std::make_unique<EditorModel>(
         history, drafts, preferences, EditorServices::real(sleeper, CoreServices().bookmarks()));
+    model->windowDidShow();
     runUntilDone(model->reloadTabs());
     model->select(record.id());
     ASSERT_TRUE(runUntil([&] { return model->currentSession() != nullptr; }));

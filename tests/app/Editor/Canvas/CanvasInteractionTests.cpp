@@ -69,6 +69,30 @@ TEST(CanvasInteraction, AFreehandClickLeavesASelectedDot) {
     EXPECT_TRUE(h.exactlyOneStep());
 }
 
+TEST(CanvasInteraction, AHandStrokeStopsAtTheMostPointsADocumentHolds) {
+    // The interaction alone, over a loaded tab: no view holds a copy of the
+    // stroke, so a move adds a point without copying the others.
+    EditorHarness editor;
+    editor.loadedCapture(10, 400, 300);
+    CanvasInteraction interaction(*editor.model, {});
+    editor.model->setTool(EditorTool::freehand);
+    interaction.press({0, 0}, 1, 1);
+    // Back and forth over the image, each point a pixel from the last.
+    const std::size_t most = AnnotationShape::Freehand::maximumPointCount;
+    for (std::size_t i = 1; i < most + 10; ++i)
+        interaction.move({double(i % 300), double((i / 300) % 2 ? 20 : 10)}, 1);
+    interaction.release(1);
+    const AnnotationDocument& document = editor.model->currentSession()->document();
+    ASSERT_EQ(document.annotations->size(), 1u);
+    const auto* stroke = document.annotations->front().shape.as<AnnotationShape::Freehand>();
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->points->size(), most);
+    // What was drawn reads back from its stored form.
+    const auto stored = decodeJsonText<AnnotationDocument>(*encodeJson(document.toJson()));
+    ASSERT_TRUE(stored.hasValue());
+    EXPECT_EQ(*stored, document);
+}
+
 TEST(CanvasInteraction, FreehandDropsPointsCloserThanAScreenPixel) {
     CanvasHarness h;
     h.model().setTool(EditorTool::freehand);

@@ -74,6 +74,35 @@ TEST(EditorWindowController, ShowWhileVisibleSelectsWithoutReloadingAndAReopenRe
     EXPECT_EQ(f.model->tabs().size(), 3u);
 }
 
+TEST(EditorWindowController, PixelsAreDecodedOnlyWhileTheWindowIsShown) {
+    ControllerFixture f;
+    // As at launch: no window was shown yet.
+    f.controller.reset();
+    f.model = f.makeHiddenModel();
+    f.controller = f.make();
+    const std::string path = f.dir.file("counted.png");
+    f.images.addCounted(path, 320, 200);
+    const CaptureRecord a = f.addRecord(300, path);
+    test::runUntilDone(f.model->handleNewCapture(a, false));
+    f.idle();
+    EXPECT_EQ(f.model->selectedID(), a.id());
+    EXPECT_EQ(f.images.decodesStarted(), 0);
+    EXPECT_EQ(f.images.thumbnailsMade(), 0);
+
+    f.controller->show();
+    ASSERT_TRUE(test::runUntil([&] { return f.model->currentLoadState() == ImageLoadState::loaded; }));
+    settle();
+    EXPECT_EQ(f.controller->window()->view().contentState(), EditorContentState::canvas);
+    EXPECT_EQ(f.images.liveImages(), 1);
+
+    // Closed: neither the model nor the canvas keeps the pixels.
+    f.controller->window()->close();
+    f.idle();
+    EXPECT_EQ(f.images.liveImages(), 0);
+    EXPECT_EQ(f.model->selectedID(), a.id());
+    EXPECT_NE(f.model->session(a.id()), nullptr);
+}
+
 TEST(EditorWindowController, HideWindowClosesOnlyAMadeWindowAndCloseTellsTheModelOnce) {
     ControllerFixture f;
     f.model->hideWindow(); // no window yet: nothing happens

@@ -1,0 +1,24 @@
+#include "Async/MemoryReturn.h"
+
+#include <QThreadPool>
+
+#include <atomic>
+
+#include <malloc.h>
+
+namespace tavrelo {
+
+namespace {
+std::atomic<bool> trimWaiting{false};
+} // namespace
+
+void returnFreeMemorySoon() {
+    if (trimWaiting.exchange(true)) return;
+    QThreadPool::globalInstance()->start([] {
+        // Cleared first: memory freed while this trims is handed back by the next call's trim.
+        trimWaiting = false;
+        ::malloc_trim(0);
+    });
+}
+
+} // namespace tavrelo
