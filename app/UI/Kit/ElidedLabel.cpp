@@ -21,7 +21,13 @@ void ElidedLabel::setText(const QString& text) {
     update();
 }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideMiddle, width()); }
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    mode_ = mode;
+    refreshToolTip();
+    update();
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, width()); }
 
 QSize ElidedLabel::sizeHint() const {
     // Rounded up from the exact advance, so the full text fits at its own size.

@@ -1,6 +1,7 @@
 #pragma once
 // One line of text elided in the middle when it does not fit (paths keep both
-// ends); the full text is the tooltip only while it is elided.
+// ends), or at the right for sentences; the full text is the tooltip only
+// while it is elided.
 
 #include <QWidget>
 
@@ -13,6 +14,8 @@ public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
+    Qt::TextElideMode elideMode() const { return mode_; }
+    void setElideMode(Qt::TextElideMode mode);
     void setText(const QString& text);
     /// The text as shown at the current width.
     QString shownText() const;
@@ -29,6 +32,7 @@ protected:
 private:
     void refreshToolTip();
     QString text_;
+    Qt::TextElideMode mode_ = Qt::ElideMiddle;
 };
 
 } // namespace tavrelo::app
