@@ -15,12 +15,10 @@ new_png() {
     python3 "$support/make_png.py" "$work/$1" "$2" "$3"
     mv "$work/$1" "$shots/$1"
 }
-has_tray_item() { [ -n "$(tray_sender)" ]; }
 has_records() { [ "$(records)" -ge "$1" ]; }
 records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["records"]))' "$history" 2>/dev/null || echo 0; }
 first_record_id() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["records"][0]["id"])' "$history"; }
 mapped() { grep -q "$2" "/proc/$1/maps"; }
-stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
 # The checkpoint's date (seconds since 2001), empty when there is none.
 checkpoint_date() { "$tavctl" defaults dump | python3 -c '
 import json, sys

@@ -6,6 +6,7 @@ tray_sender() { python3 -c '
 import json,sys
 s = [json.loads(l)["sender"] for l in open(sys.argv[1]) if "\"trayItem\"" in l]
 print(s[-1] if s else "")' "$work/desktop.log"; }
+has_tray_item() { [ -n "$(tray_sender)" ]; }
 # The menu as "label|label|-|label" and "label=id" pairs, through dbusmenu.
 menu_layout() {
     gdbus call --session --dest "$1" --object-path /MenuBar --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
