@@ -1,7 +1,8 @@
 #pragma once
-// One line of text elided in the middle when it does not fit (paths keep both
-// ends), or at the right for sentences; the full text is the tooltip only
-// while it is elided.
+// A line of text elided in the middle when it does not fit (paths keep both
+// ends), or at the right for a sentence (setElideMode); the full text is the
+// tooltip only while it is elided. With a line limit above one, the text wraps
+// anywhere onto up to that many lines first, and only then loses its middle.
 
 #include <QWidget>
 
@@ -14,12 +15,20 @@ public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
-    Qt::TextElideMode elideMode() const { return mode_; }
-    void setElideMode(Qt::TextElideMode mode);
     void setText(const QString& text);
     /// The text as shown at the current width.
     QString shownText() const;
-    bool isElided() const { return shownText() != text_; }
+    bool isElided() const;
+    /// Where a single line is shortened; middle by default.
+    Qt::TextElideMode elideMode() const { return mode_; }
+    void setElideMode(Qt::TextElideMode mode);
+    int maximumLines() const { return maximumLines_; }
+    void setMaximumLines(int lines);
+    /// The lines shown at the current width.
+    QStringList shownLines() const;
+
+    bool hasHeightForWidth() const override { return maximumLines_ > 1; }
+    int heightForWidth(int width) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,7 +40,9 @@ protected:
 
 private:
     void refreshToolTip();
+    QStringList linesAt(int width) const;
     QString text_;
+    int maximumLines_ = 1;
     Qt::TextElideMode mode_ = Qt::ElideMiddle;
 };
 
