@@ -22,6 +22,9 @@
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
 #include "UI/Onboarding/OnboardingView.h"
+#include "UI/Settings/UpdateViews.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -141,6 +144,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                                                   libvipsThumbnails(termination_.stopToken()),
                                                   temporaryFiles_);
 
+    windows_.registerWindow(QStringLiteral("settings"), [this] { return makeSettingsWindow(*this); });
     windows_.registerWindow(QStringLiteral("onboarding"), [this]() -> QWidget* {
         auto* window = new OnboardingView(
             OnboardingServices{
@@ -152,7 +156,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                 .dialogs = dialogs_,
                 .appearance = *appearance_,
                 .setCaptureAction = [this](CaptureAction action) { return setCaptureAction(action); },
-                .updateHost = QString(),
+                .updateHost = UpdateSettingsCard::updateHost(),
             },
             {});
         // Finishing closes this window for good: a later open makes a new one.

@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$tavui" list | grep -q '^kit ' || fail "tavui list does not name the kit"
+list=$("$tavui" list) # whole: grep -q would end the pipe early (SIGPIPE under pipefail)
+grep -q '^kit ' <<<"$list" || fail "tavui list does not name the kit"
 for appearance in light dark; do
   out=$("$tavui" shot kit --appearance $appearance --out "$work/kit-$appearance.png")
   echo "$out"

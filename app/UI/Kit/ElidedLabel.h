@@ -1,8 +1,8 @@
 #pragma once
 // A line of text elided in the middle when it does not fit (paths keep both
-// ends); the full text is the tooltip only while it is elided. With a line
-// limit above one, the text wraps anywhere onto up to that many lines first,
-// and only then loses its middle.
+// ends), or at the right for a sentence (setElideMode); the full text is the
+// tooltip only while it is elided. With a line limit above one, the text wraps
+// anywhere onto up to that many lines first, and only then loses its middle.
 
 #include <QWidget>
 
@@ -19,6 +19,9 @@ public:
     /// The text as shown at the current width.
     QString shownText() const;
     bool isElided() const;
+    /// Where a single line is shortened; middle by default.
+    Qt::TextElideMode elideMode() const { return mode_; }
+    void setElideMode(Qt::TextElideMode mode);
     int maximumLines() const { return maximumLines_; }
     void setMaximumLines(int lines);
     /// The lines shown at the current width.
@@ -40,6 +43,7 @@ private:
     QStringList linesAt(int width) const;
     QString text_;
     int maximumLines_ = 1;
+    Qt::TextElideMode mode_ = Qt::ElideMiddle;
 };
 
 } // namespace tavrelo::app

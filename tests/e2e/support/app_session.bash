@@ -49,6 +49,7 @@ start_tavrelo() { # log name
     app=$!
     pids+=("$app")
 }
+stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
 
 "$desktop" >"$work/desktop.log" 2>"$work/desktop.err" &
 pids+=("$!")
