@@ -61,9 +61,12 @@ std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& 
 
 SystemScreenshotPreferences
 AppEnvironment::screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
-                                          const std::function<std::optional<SystemScreenshotPreferences>()>& standard) {
+                                          const std::function<std::optional<SystemScreenshotPreferences>()>& standard,
+                                          bool* keptInMemory) {
+    if (keptInMemory) *keptInMemory = false;
     if (given) return SystemScreenshotPreferences(std::move(given));
     if (auto found = standard()) return *found;
+    if (keptInMemory) *keptInMemory = true;
     qCWarning(Log::app(), "No configuration folder; screenshot settings are kept for this run only");
     return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
 }
@@ -74,7 +77,8 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
       core_(options.core), history_(core_.makeHistory(storage_.historyIndexFile())),
       drafts_(core_.makeDrafts(storage_.draftsDirectory())), bookmarks_(core_.bookmarks()),
       screenshotPreferences_(screenshotPreferencesFrom(
-          options.screenshotDefaults, [&core = options.core] { return core.screenshotPreferences(); })),
+          options.screenshotDefaults, [&core = options.core] { return core.screenshotPreferences(); },
+          &screenshotSettingsInMemory_)),
       screenshotSettingsStore_(screenshotPreferences_),
       resolver_(screenshotPreferences_, UserFolders::standard().home, UserFolders::standard().desktop),
       systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
