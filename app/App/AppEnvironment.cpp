@@ -20,6 +20,8 @@
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -133,6 +135,8 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                             });
     notifier_ = std::make_unique<CaptureNotifier>(openInEditor(this), *notificationCenter_, libvipsThumbnails(),
                                                   temporaryFiles_);
+
+    windows_.registerWindow(QStringLiteral("settings"), [this] { return makeSettingsWindow(*this); });
 
     termination_.setSteps(Termination::Steps{
         .saveCheckpoint = [this] { capture_->saveCheckpoint(); },

@@ -181,4 +181,9 @@ VipsRuntime::ParallelPipelines::~ParallelPipelines() {
     applyConcurrency(s);
 }
 
+std::string VipsRuntime::libraryVersion() {
+    // A constant of the library: reading it starts nothing.
+    return vips_version_string();
+}
+
 } // namespace tavrelo

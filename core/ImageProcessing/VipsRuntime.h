@@ -38,6 +38,9 @@ public:
     /// The accepted loaders' file nicknames, in a fixed order.
     static const std::vector<std::string>& allowedLoaders();
 
+    /// The library's version ("8.14.1"), without starting it.
+    static std::string libraryVersion();
+
     /// The number of worker threads libvips gives one image pipeline now.
     static int threadsPerPipeline();
 

@@ -4,6 +4,8 @@
 #include "Recognition/SensitiveDataDetector.h"
 #include "Recognition/TesseractEngine.h"
 
+#include <tesseract/baseapi.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -126,5 +128,7 @@ std::vector<std::string> recognitionLanguages(const std::vector<std::string>& pr
     return RecognitionLanguages::resolve(preferred,
                                          RecognitionLanguages::supported(RecognitionLanguages::dataDirectory()));
 }
+
+std::string libraryVersion() { return tesseract::TessBaseAPI::Version(); }
 
 } // namespace tavrelo::TextRecognizer

@@ -22,6 +22,9 @@
 
 namespace tavrelo::TextRecognizer {
 
+/// The recognition library's version ("5.3.0"), without starting an engine.
+std::string libraryVersion();
+
 /// The lines of `image`, or of `region` (pixels of the image, top-left origin) when
 /// given. Line bounds are in pixels of the whole image. The region is standardised
 /// and clipped to the image; less than 2 x 2 pixels left gives `emptyRegion`

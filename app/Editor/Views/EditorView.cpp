@@ -17,6 +17,7 @@
 #include "UI/Kit/FloatingPanelFrame.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
+#include "UI/Settings/UpdateViews.h"
 #include "UI/Theme.h"
 
 #include <QEvent>
@@ -122,11 +123,11 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
 
     bannerRow_ = new Surface(ThemeColor::bar, this);
     auto* bannerLayout = new QHBoxLayout(bannerRow_);
-    bannerLayout->setContentsMargins(12, 8, 12, 8);
-    // Stands in for the update banner until the settings window supplies it.
-    auto* standIn = new QLabel(bannerRow_);
-    standIn->setFont(Theme::font(TextStyle::callout));
-    banner_ = standIn;
+    // The banner's shadow margins are part of the row's padding of 12 and 8.
+    const QMargins shadow = FloatingPanelFrame::shadowMargins();
+    bannerLayout->setContentsMargins(qMax(0, 12 - shadow.left()), qMax(0, 8 - shadow.top()),
+                                     qMax(0, 12 - shadow.right()), qMax(0, 8 - shadow.bottom()));
+    banner_ = new UpdateBanner(updates_, bannerRow_);
     bannerLayout->addWidget(banner_);
     column->addWidget(bannerRow_);
 
@@ -367,10 +368,7 @@ void EditorView::refreshNotice() {
 
 void EditorView::refreshBanner() {
     const UpdateState& state = updates_.state();
-    const bool ready = state.kind() == UpdateState::Kind::readyToInstall;
-    if (auto* standIn = qobject_cast<QLabel*>(banner_); standIn && ready)
-        standIn->setText(tr("Tavrelo %1 is ready to install.").arg(state.version()));
-    bannerRow_->setVisible(ready);
+    bannerRow_->setVisible(state.kind() == UpdateState::Kind::readyToInstall);
 }
 
 void EditorView::refreshTextEntry() {

@@ -23,7 +23,7 @@ void ElidedLabel::setText(const QString& text) {
 }
 
 QString ElidedLabel::shownText() const {
-    if (maximumLines_ <= 1) return fontMetrics().elidedText(text_, Qt::ElideMiddle, width());
+    if (maximumLines_ <= 1) return fontMetrics().elidedText(text_, mode_, width());
     return shownLines().join(QString());
 }
 
@@ -36,6 +36,12 @@ void ElidedLabel::setMaximumLines(int lines) {
     policy.setVerticalPolicy(maximumLines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
+    refreshToolTip();
+    update();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    mode_ = mode;
     refreshToolTip();
     update();
 }
@@ -60,7 +66,7 @@ QStringList wrapAnywhere(const QString& text, const QFontMetrics& metrics, int w
 } // namespace
 
 QStringList ElidedLabel::linesAt(int width) const {
-    if (maximumLines_ <= 1) return {fontMetrics().elidedText(text_, Qt::ElideMiddle, width)};
+    if (maximumLines_ <= 1) return {fontMetrics().elidedText(text_, mode_, width)};
     const QFontMetrics metrics = fontMetrics();
     QStringList lines = wrapAnywhere(text_, metrics, std::max(1, width));
     // Too long: lose the middle until the rest fits the lines.

@@ -1,8 +1,8 @@
 #pragma once
 // A line of text elided in the middle when it does not fit (paths keep both
-// ends); the full text is the tooltip only while it is elided. With a line
-// limit above one, the text wraps anywhere onto up to that many lines first,
-// and only then loses its middle.
+// ends), or at the right for sentences; the full text is the tooltip only
+// while it is elided. With a line limit above one, the text wraps anywhere
+// onto up to that many lines first, and only then loses its middle.
 
 #include <QWidget>
 
@@ -15,6 +15,8 @@ public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
+    Qt::TextElideMode elideMode() const { return mode_; }
+    void setElideMode(Qt::TextElideMode mode);
     void setText(const QString& text);
     /// The text as shown at the current width.
     QString shownText() const;
@@ -40,6 +42,7 @@ private:
     QStringList linesAt(int width) const;
     QString text_;
     int maximumLines_ = 1;
+    Qt::TextElideMode mode_ = Qt::ElideMiddle;
 };
 
 } // namespace tavrelo::app

@@ -1,6 +1,7 @@
 #include "UI/MenuBar/MenuBarContent.h"
 
 #include "App/Updates/UpdateController.h"
+#include "Editor/EditorShortcuts.h"
 #include "UI/Wording.h"
 
 #include <QMenu>
@@ -44,7 +45,7 @@ void MenuBarContent::rebuild() {
     }
     add(Wording::text("Open Editor"), actions_.openEditor);
     add(Wording::text("Convert Images…"), actions_.openConverter);
-    add(Wording::text("Settings…"), actions_.openSettings, settingsKeys());
+    add(Wording::text("Settings…"), actions_.openSettings, EditorShortcuts::keys(EditorShortcuts::Command::settings));
     if (state.kind() != UpdateState::Kind::unavailable) {
         add(Wording::text("Check for Updates…"), [this] {
             // The state may have changed since the menu was built.
@@ -52,7 +53,7 @@ void MenuBarContent::rebuild() {
         });
     }
     menu_->addSeparator();
-    add(Wording::text("Quit Tavrelo"), actions_.quit, quitKeys());
+    add(Wording::text("Quit Tavrelo"), actions_.quit, EditorShortcuts::keys(EditorShortcuts::Command::quit));
 }
 
 } // namespace tavrelo::app

@@ -36,9 +36,6 @@ public:
     QMenu* menu() const { return menu_.get(); }
     void rebuild();
 
-    static QKeySequence settingsKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }
-    static QKeySequence quitKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Q); }
-
 private:
     UpdateController& updates_;
     Actions actions_;

@@ -9,22 +9,25 @@
 
 namespace tavrelo::app {
 
-RedCaption::RedCaption(QWidget* parent) : QLabel(parent) {
-    setFont(Theme::font(TextStyle::caption));
-    setWordWrap(true);
+TintedLabel::TintedLabel(std::function<QColor()> color, QWidget* parent) : QLabel(parent), color_(std::move(color)) {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
-void RedCaption::paintEvent(QPaintEvent* event) {
-    // The red of the current scheme, also after a switch between light and dark.
-    const QColor red = Theme::red();
-    if (palette().color(QPalette::WindowText) != red) {
+void TintedLabel::paintEvent(QPaintEvent* event) {
+    // The colour of the current scheme, also after a switch between light and dark.
+    const QColor color = color_();
+    if (palette().color(QPalette::WindowText) != color) {
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, red);
+        p.setColor(QPalette::WindowText, color);
         setPalette(p);
     }
     QLabel::paintEvent(event);
+}
+
+RedCaption::RedCaption(QWidget* parent) : TintedLabel([] { return Theme::red(); }, parent) {
+    setFont(Theme::font(TextStyle::caption));
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 SaveErrorLine::SaveErrorLine(PreferencesModel& model, QWidget* parent)

@@ -3,6 +3,8 @@
 #include "UI/Kit/Card.h"
 #include "UI/Theme.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -47,8 +49,20 @@ void SettingsPage::add(QWidget* widget) {
 
 Card* SettingsPage::card(const QString& title, QWidget* content) {
     auto* card = new Card(title, content);
-    card->layout()->setAlignment(content, Qt::Alignment());
+    card->layout()->setAlignment(content, Qt::Alignment()); // the full width, for the trailing switches
     return card;
+}
+
+QWidget* SettingsPage::trailingRow(const QString& text, QWidget* control) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new QLabel(text, row), 0, Qt::AlignVCenter);
+    layout->addSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
+    return row;
 }
 
 QVBoxLayout* SettingsPage::column(QWidget* owner, int spacing) {

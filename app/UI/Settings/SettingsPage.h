@@ -25,6 +25,9 @@ public:
     /// A card whose content takes the card's full width (rows with a
     /// trailing switch reach the card's trailing edge).
     static Card* card(const QString& title, QWidget* content);
+    /// A row of `text` at the leading edge, at least 12 pixels, and `control`
+    /// at the trailing edge, vertically centred.
+    static QWidget* trailingRow(const QString& text, QWidget* control);
     /// A plain column for a card's content: no margins, `spacing` apart.
     static QVBoxLayout* column(QWidget* owner, int spacing = 8);
 

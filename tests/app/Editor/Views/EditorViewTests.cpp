@@ -1,4 +1,7 @@
 #include "Editor/Views/EditorView.h"
+#include "UI/Kit/ElidedLabel.h"
+#include "UI/Kit/PillButton.h"
+#include "UI/Settings/UpdateViews.h"
 
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Views/EditorTopBar.h"
@@ -317,7 +320,12 @@ TEST(EditorView, UpdateBannerShowsOnlyWhenAnUpdateIsReady) {
     f.updateReady(QStringLiteral("2.1"));
     settle();
     EXPECT_TRUE(f.view->bannerRow()->isVisible());
-    EXPECT_TRUE(qobject_cast<QLabel*>(f.view->updateBanner())->text().contains(QStringLiteral("2.1")));
+    auto* banner = qobject_cast<UpdateBanner*>(f.view->updateBanner());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->parentWidget(), f.view->bannerRow());
+    EXPECT_TRUE(banner->label()->text().contains(QStringLiteral("2.1")));
+    EXPECT_TRUE(banner->button()->isVisible());
 
     test::ViewsHarness plain;
     UpdateController none(nullptr, QString());

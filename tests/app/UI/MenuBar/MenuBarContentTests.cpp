@@ -1,3 +1,4 @@
+#include "Editor/EditorShortcuts.h"
 #include "UI/MenuBar/MenuBarContent.h"
 #include "UI/MenuBar/TrayIcon.h"
 
@@ -81,6 +82,19 @@ TEST(MenuBarContent, ListsTheItemsOfEachUpdateState) {
     }
     EXPECT_EQ(itemNamed(idle.menu(), "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(itemNamed(idle.menu(), "Quit Tavrelo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+TEST(MenuBarContent, ItsKeysAreTheShortcutTablesAndEveryWindowsCommandsAgree) {
+    // The one table holds every combination: the tray menu shows what the
+    // windows' commands answer, also after a change to the table.
+    using EditorShortcuts::Command;
+    MenuFixture f(true);
+    for (const auto& [text, command] : {std::pair{"Settings…", Command::settings}, std::pair{"Quit Tavrelo", Command::quit}}) {
+        const QAction* item = itemNamed(f.menu(), text);
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_EQ(item->shortcut(), EditorShortcuts::keys(command)) << text;
+        EXPECT_FALSE(item->shortcut().isEmpty()) << text;
+    }
 }
 
 TEST(MenuBarContent, EachItemReachesItsAction) {

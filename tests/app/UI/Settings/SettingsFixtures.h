@@ -2,10 +2,12 @@
 // What the settings tests share: a preferences model over a memory domain
 // (its writes counted), and the light theme.
 
+#include "App/Updates/UpdateController.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "Preferences/PreferencesStore.h"
 #include "UI/Theme.h"
+#include "support/FakeUpdateBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,20 @@ struct MemoryPreferences {
     int writes() const { return domain->writeCount(); }
     /// The record as stored, read back through a fresh store.
     AppPreferences stored() const { return UserDefaultsPreferencesStore(domain).load(); }
+};
+
+/// An update controller over a fake updater, whose state a test may set.
+class TestUpdates final : public app::UpdateController {
+public:
+    using UpdateController::setState;
+    /// `available`: the updater starts (idle); else the controller stays unavailable.
+    static std::unique_ptr<TestUpdates> make(const std::shared_ptr<FakeUpdateBackend>& backend, bool available) {
+        return std::unique_ptr<TestUpdates>(
+            new TestUpdates(available ? backend : nullptr, available ? QStringLiteral("key") : QString()));
+    }
+
+private:
+    using UpdateController::UpdateController;
 };
 
 class SettingsTest : public ::testing::Test {

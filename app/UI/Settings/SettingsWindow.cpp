@@ -1,0 +1,24 @@
+#include "UI/Settings/SettingsWindow.h"
+
+#include "App/AppEnvironment.h"
+#include "UI/Settings/AboutSettingsView.h"
+#include "UI/Settings/EditorSettingsView.h"
+#include "UI/Settings/GeneralSettingsView.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Wording.h"
+
+namespace tavrelo::app {
+
+SettingsView* makeSettingsWindow(AppEnvironment& environment) {
+    auto* window = new SettingsView;
+    auto* general = new GeneralSettingsView(environment.preferences(), environment.loginItem(),
+                                            environment.activationPolicy(), environment.updates(),
+                                            environment.settingsPanes());
+    window->addPage(general, Wording::text("General"), QStringLiteral("gearshape"), [general] { general->shown(); });
+    window->addPage(new EditorSettingsView(environment.preferences()), Wording::text("Editor"),
+                    QStringLiteral("pencil.and.outline"));
+    window->addPage(new AboutSettingsView, Wording::text("About"), QStringLiteral("info.circle"));
+    return window;
+}
+
+} // namespace tavrelo::app
