@@ -124,6 +124,8 @@ CaptureSettingsView::CaptureSettingsView(CaptureController& controller, Preferen
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedHeight(pageHeight);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls (the area scrolls to each); the area itself is no stop.
+    setFocusPolicy(Qt::NoFocus);
 
     auto* canvas = new Canvas;
     const QMargins shadow = FloatingPanelFrame::shadowMargins();
