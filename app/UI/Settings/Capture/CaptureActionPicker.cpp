@@ -2,7 +2,6 @@
 
 #include "App/System/SystemSettingsPanes.h"
 #include "Preferences/PreferencesModel.h"
-#include "UI/Kit/FloatingPanelFrame.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Settings/Capture/NoteLine.h"
 #include "UI/Settings/PreferenceBinding.h"
@@ -51,6 +50,23 @@ ActionTexts textsOf(CaptureAction action) {
 int titleRowHeight() {
     return std::max(QFontMetrics(Theme::font(TextStyle::headline)).height(), markSize);
 }
+
+// The clipboard switch's panel: the panel look without a shadow, so its edges
+// line up with the cards above it (a shadow would need margins inside it).
+class ClipboardPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Theme::color(ThemeColor::border), 1));
+        painter.setBrush(Theme::color(ThemeColor::panel));
+        painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    }
+};
 
 } // namespace
 
@@ -193,7 +209,7 @@ CaptureActionPicker::CaptureActionPicker(PreferencesModel& model, Setter setCapt
     layout_->addWidget(banner_);
 
     // The clipboard switch, independent of the chosen action.
-    auto* clipboardPanel = new FloatingPanelFrame(12, this);
+    auto* clipboardPanel = new ClipboardPanel(this);
     auto* panelLayout = new QVBoxLayout(clipboardPanel);
     panelLayout->setContentsMargins(12, 12, 12, 12);
     const QString clipboardTitle = Wording::text("Also copy it to the clipboard");
