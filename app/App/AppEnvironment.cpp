@@ -22,12 +22,14 @@
 #include "UI/Kit/Animations.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsWindow.h"
+#include "UI/Onboarding/OnboardingView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
 
 namespace tavrelo::app {
@@ -137,6 +139,36 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                                                   temporaryFiles_);
 
     windows_.registerWindow(QStringLiteral("settings"), [this] { return makeSettingsWindow(*this); });
+    windows_.registerWindow(QStringLiteral("onboarding"), [this]() -> QWidget* {
+        auto* window = new OnboardingView(
+            OnboardingServices{
+                .preferences = preferences_,
+                .capture = *capture_,
+                .updates = updates_,
+                .loginItem = loginItem_,
+                .panes = settingsPanes_,
+                .dialogs = dialogs_,
+                .appearance = *appearance_,
+                .setCaptureAction = [this](CaptureAction action) { return setCaptureAction(action); },
+                .updateHost = QString(),
+            },
+            {});
+        // Finishing closes this window for good: a later open makes a new one.
+        window->setFinish([this, view = QPointer<OnboardingView>(window)] {
+            if (view) {
+                view->close();
+                view->deleteLater();
+            }
+            showEditor();
+        });
+        // Centred on the screen's available area; Linux restores no window frames.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        return window;
+    });
 
     termination_.setSteps(Termination::Steps{
         .saveCheckpoint = [this] { capture_->saveCheckpoint(); },
