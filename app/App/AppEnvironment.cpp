@@ -67,9 +67,12 @@ std::shared_ptr<DefaultsDomain> standardDefaults(const AppEnvironment::Options& 
 
 SystemScreenshotPreferences
 AppEnvironment::screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
-                                          const std::function<std::optional<SystemScreenshotPreferences>()>& standard) {
+                                          const std::function<std::optional<SystemScreenshotPreferences>()>& standard,
+                                          bool* keptInMemory) {
+    if (keptInMemory) *keptInMemory = false;
     if (given) return SystemScreenshotPreferences(std::move(given));
     if (auto found = standard()) return *found;
+    if (keptInMemory) *keptInMemory = true;
     qCWarning(Log::app(), "No configuration folder; screenshot settings are kept for this run only");
     return SystemScreenshotPreferences(std::make_shared<MemoryDefaultsDomain>());
 }
@@ -86,7 +89,8 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                            ? screenshotTool_.store
                            : std::make_shared<SystemScreenshotPreferences>(screenshotPreferencesFrom(
                                  options.screenshotDefaults,
-                                 [&core = options.core] { return core.screenshotPreferences(); }))),
+                                 [&core = options.core] { return core.screenshotPreferences(); },
+                                 &screenshotSettingsInMemory_))),
       resolver_(*screenshotStore_, UserFolders::standard().home, screenshotTool_.defaultFolder),
       systemSettings_(*screenshotStore_, UserFolders::standard().home, screenshotTool_.defaultFolder),
       applier_(CoreServices::screenshotToolApplier(screenshotTool_)),

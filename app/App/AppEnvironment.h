@@ -136,9 +136,13 @@ public:
 
     /// The screenshot tool's settings: `given`, else `standard`'s, else
     /// (no configuration folder is known) a store for this run only, which is logged.
+    /// `keptInMemory`, when given, tells whether it fell back to that store.
     static SystemScreenshotPreferences
     screenshotPreferencesFrom(std::shared_ptr<DefaultsDomain> given,
-                              const std::function<std::optional<SystemScreenshotPreferences>()>& standard);
+                              const std::function<std::optional<SystemScreenshotPreferences>()>& standard,
+                              bool* keptInMemory = nullptr);
+    /// The screenshot settings last only for this run (no configuration folder).
+    bool screenshotSettingsInMemory() const { return screenshotSettingsInMemory_; }
 
     /// The launch's draft prune, for tests: resolves when it has run or was skipped.
     QCoro::Task<void> whenLaunchTasksIdle();
@@ -156,6 +160,7 @@ private:
     std::shared_ptr<JSONHistoryRepository> history_;
     std::shared_ptr<DraftStore> drafts_;
     std::shared_ptr<const BookmarkProvider> bookmarks_;
+    bool screenshotSettingsInMemory_ = false; ///< set while the screenshot store is made
     /// The desktop's screenshot tool (none when the screenshot defaults were given).
     ScreenshotToolSetup screenshotTool_;
     /// The tool's settings, or Tavrelo's own store when no tool is known.

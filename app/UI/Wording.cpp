@@ -101,6 +101,10 @@ constexpr Wording::Entry entries[] = {
     {"Command Shift 4", "Print Screen"},
     {"Press these keys and select any part of the screen.",
      "Press this key, or use your screenshot tool, and save a screenshot into the watched folder."},
+    // The opening caption of the Screenshots page's settings card: what these settings are here.
+    {"Screenshot settings caption",
+     "Linux screenshot tools don't read these settings. Tavrelo keeps them to suggest, record and restore a "
+     "screenshot folder; set your screenshot tool to save into the watched folder."},
 };
 
 const QRegularExpression& placeholderPattern() {

@@ -2,6 +2,7 @@
 
 #include "App/AppEnvironment.h"
 #include "UI/Settings/AboutSettingsView.h"
+#include "UI/Settings/Capture/CaptureSettingsView.h"
 #include "UI/Settings/EditorSettingsView.h"
 #include "UI/Settings/GeneralSettingsView.h"
 #include "UI/Settings/SettingsView.h"
@@ -15,6 +16,12 @@ SettingsView* makeSettingsWindow(AppEnvironment& environment) {
                                             environment.activationPolicy(), environment.updates(),
                                             environment.settingsPanes());
     window->addPage(general, Wording::text("General"), QStringLiteral("gearshape"), [general] { general->shown(); });
+    auto* screenshots = new CaptureSettingsView(
+        environment.capture(), environment.preferences(),
+        [&environment](CaptureAction action) { return environment.setCaptureAction(action); },
+        environment.settingsPanes(), environment.screenshotSettingsInMemory());
+    window->addPage(screenshots, Wording::text("Screenshots"), QStringLiteral("camera.viewfinder"),
+                    [screenshots] { screenshots->comesOnScreen(); });
     window->addPage(new EditorSettingsView(environment.preferences()), Wording::text("Editor"),
                     QStringLiteral("pencil.and.outline"));
     window->addPage(new AboutSettingsView, Wording::text("About"), QStringLiteral("info.circle"));

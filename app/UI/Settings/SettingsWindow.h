@@ -1,6 +1,6 @@
 #pragma once
 // Builds the "settings" window over the application's models: the General,
-// Editor and About pages in a SettingsView. The window router keeps it.
+// Screenshots, Editor and About pages in a SettingsView. The window router keeps it.
 
 class QWidget;
 

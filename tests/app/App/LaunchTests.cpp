@@ -110,13 +110,18 @@ TEST(AppEnvironment, ScreenshotSettingsWithoutAConfigurationFolderAreKeptForThis
         SCOPED_TRACE(c.name);
         test::LogCapture log;
         bool asked = false;
-        const SystemScreenshotPreferences preferences =
-            AppEnvironment::screenshotPreferencesFrom(c.given, [&]() -> std::optional<SystemScreenshotPreferences> {
+        bool inMemory = false;
+        const SystemScreenshotPreferences preferences = AppEnvironment::screenshotPreferencesFrom(
+            c.given,
+            [&]() -> std::optional<SystemScreenshotPreferences> {
                 asked = true;
                 if (!c.standardKnown) return std::nullopt;
                 return SystemScreenshotPreferences(standardDomain);
-            });
+            },
+            &inMemory);
         EXPECT_EQ(asked, c.standardAsked);
+        // The Screenshots page says so only where the settings last for this run.
+        EXPECT_EQ(inMemory, c.expected == nullptr);
         if (c.expected) {
             EXPECT_EQ(preferences.defaults(), c.expected);
             EXPECT_TRUE(log.lines().empty());

@@ -4,13 +4,17 @@
 #include "Preferences/PreferencesModel.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Settings/PreferenceBinding.h"
+#include "UI/Settings/TrailingSwitchRow.h"
 #include "UI/Settings/Capture/ActionIllustration.h"
 #include "UI/Symbols/Symbols.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -46,6 +50,23 @@ ActionTexts textsOf(CaptureAction action) {
 int titleRowHeight() {
     return std::max(QFontMetrics(Theme::font(TextStyle::headline)).height(), markSize);
 }
+
+// The clipboard switch's panel: the panel look without a shadow, so its edges
+// line up with the cards above it (a shadow would need margins inside it).
+class ClipboardPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Theme::color(ThemeColor::border), 1));
+        painter.setBrush(Theme::color(ThemeColor::panel));
+        painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    }
+};
 
 } // namespace
 
@@ -136,12 +157,18 @@ void ActionCard::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Theme::color(ThemeColor::border), 1));
         painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
     }
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         QColor ring = Theme::accent();
         ring.setAlphaF(0.5f);
         painter.setPen(QPen(ring, 2, Qt::DotLine));
         painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), cornerRadius - 3, cornerRadius - 3);
     }
+}
+
+void ActionCard::focusInEvent(QFocusEvent* event) {
+    // The ring shows where Tab went; a click or a window's first focus shows none.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    HoverButton::focusInEvent(event);
 }
 
 // ---- CaptureActionPicker ----
@@ -180,6 +207,18 @@ CaptureActionPicker::CaptureActionPicker(PreferencesModel& model, Setter setCapt
     connect(notificationSettings_, &PillButton::clicked, this,
             [this] { panes_.open(SystemSettingsPanes::Pane::notifications); });
     layout_->addWidget(banner_);
+
+    // The clipboard switch, independent of the chosen action.
+    auto* clipboardPanel = new ClipboardPanel(this);
+    auto* panelLayout = new QVBoxLayout(clipboardPanel);
+    panelLayout->setContentsMargins(12, 12, 12, 12);
+    const QString clipboardTitle = Wording::text("Also copy it to the clipboard");
+    auto* clipboardLabel = new OptionLabel(
+        clipboardTitle, Wording::text("Copies the unedited screenshot right away, whatever you chose above."));
+    clipboard_ = new TrailingSwitchRow(clipboardLabel, clipboardTitle, clipboardPanel);
+    panelLayout->addWidget(clipboard_);
+    PreferenceBinding::bindSwitch(*clipboard_, model_, &AppPreferences::copyOriginalToClipboard);
+    layout_->addWidget(clipboardPanel);
 
     connect(&model_, &PreferencesModel::preferencesChanged, this, &CaptureActionPicker::refresh);
     refresh();

@@ -32,6 +32,7 @@ namespace tavrelo::app {
 
 class PillButton;
 class SystemSettingsPanes;
+class TrailingSwitchRow;
 
 /// One action's card: a checkable button that draws its illustration, its
 /// title with the selection mark and, unless compact, its description. It is
@@ -57,9 +58,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int descriptionHeight(int width) const;
+    bool keyboardFocus_ = false;
 
     CaptureAction action_;
     bool compact_;
@@ -80,6 +83,7 @@ public:
     QWidget* banner() const { return banner_; }
     PillButton* notificationSettingsButton() const { return notificationSettings_; }
     bool notificationsDenied() const { return notificationsDenied_; }
+    TrailingSwitchRow* clipboardSwitch() const { return clipboard_; }
 
     void refresh();
 
@@ -98,6 +102,7 @@ private:
     std::array<ActionCard*, 4> cards_{};
     QWidget* banner_;
     PillButton* notificationSettings_;
+    TrailingSwitchRow* clipboard_ = nullptr;
 };
 
 } // namespace tavrelo::app

@@ -66,7 +66,7 @@ struct RealSettings {
 
 class SettingsWindowEndToEnd : public test::SettingsTest {};
 
-TEST_F(SettingsWindowEndToEnd, OpensOnceWithItsThreeTabs) {
+TEST_F(SettingsWindowEndToEnd, OpensOnceWithItsFourTabs) {
     RealSettings s;
     SettingsView& view = s.open();
     s.environment().openSettings();
@@ -79,18 +79,19 @@ TEST_F(SettingsWindowEndToEnd, OpensOnceWithItsThreeTabs) {
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Settings"));
     for (const auto& line : s.log.lines()) EXPECT_EQ(line.message.find("not available yet"), std::string::npos);
 
-    ASSERT_EQ(view.tabs()->count(), 3);
-    const QStringList titles{view.tabs()->tabText(0), view.tabs()->tabText(1), view.tabs()->tabText(2)};
-    EXPECT_EQ(titles, (QStringList{"General", "Editor", "About"}));
+    ASSERT_EQ(view.tabs()->count(), 4);
+    QStringList titles;
+    for (int i = 0; i < view.tabs()->count(); ++i) titles.append(view.tabs()->tabText(i));
+    EXPECT_EQ(titles, (QStringList{"General", "Screenshots", "Editor", "About"}));
     std::vector<int> heights;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         view.tabs()->setCurrentIndex(i);
         QApplication::processEvents();
         EXPECT_EQ(view.width(), 600);
         heights.push_back(view.height());
     }
-    EXPECT_LT(heights[1], heights[0]);
-    EXPECT_LT(heights[1], heights[2]);
+    EXPECT_LT(heights[2], heights[0]);
+    EXPECT_LT(heights[2], heights[3]);
     EXPECT_EQ(test::visibleTextsNamingTheMac(&view), QStringList());
 
     // Closing hides it; the next request shows the same window.
@@ -126,7 +127,7 @@ TEST_F(SettingsWindowEndToEnd, ChoicesAreStoredInTheRealDefaults) {
     QTest::mouseClick(general.dockSwitch()->switchButton(), Qt::LeftButton);
     EXPECT_EQ(s.environment().activationPolicy().current(), ActivationPolicy::Kind::accessory);
 
-    auto& editor = s.page<EditorSettingsView>(view, 1);
+    auto& editor = s.page<EditorSettingsView>(view, 2);
     Q_EMIT editor.tabLimit()->activated(editor.tabLimit()->findText(QStringLiteral("10")));
     Q_EMIT editor.returnKey()->activated(editor.returnKey()->findText(QStringLiteral("Do nothing")));
 
@@ -142,7 +143,7 @@ TEST_F(SettingsWindowEndToEnd, ChoicesAreStoredInTheRealDefaults) {
 
 TEST_F(SettingsWindowEndToEnd, TheAboutRowsShowTheirPackagesNotices) {
     RealSettings s;
-    auto& about = s.page<AboutSettingsView>(s.open(), 2);
+    auto& about = s.page<AboutSettingsView>(s.open(), 3);
     const auto& components = AboutSettingsView::components();
     const std::map<std::string, std::string> wanted{
         {"Qt", "libqt6core6"},           {"libvips", "libvips42"},

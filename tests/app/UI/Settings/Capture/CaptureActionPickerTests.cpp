@@ -1,15 +1,10 @@
 #include "UI/Settings/Capture/CaptureActionPicker.h"
 
-#include "App/CaptureResponse.h"
-#include "App/System/SystemSettingsPanes.h"
-#include "Platform/MemoryDefaultsDomain.h"
-#include "Preferences/PreferencesModel.h"
-#include "Preferences/PreferencesStore.h"
 #include "UI/Kit/PillButton.h"
+#include "UI/Kit/SwitchButton.h"
+#include "UI/Settings/TrailingSwitchRow.h"
 #include "UI/Theme.h"
-#include "support/AsyncTest.h"
-#include "support/FakeUrlOpener.h"
-#include "support/HeldAnswers.h"
+#include "support/ScreenshotsPageWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +16,12 @@
 namespace tavrelo::app {
 namespace {
 
-struct PickerFixture {
-    PreferencesModel model{std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>())};
-    test::HeldAnswers<bool> authorization;
-    CaptureActionSetter setter{CaptureActionSetter::Actions{
-        .requestAuthorization = [this] { return authorization.wait(); },
-        .store = [this](CaptureAction a) { model.update([a](AppPreferences& p) { p.captureAction = a; }); },
-    }};
-    test::FakeUrlOpener opener;
-    SystemSettingsPanes panes{opener, QStringLiteral("/tmp/autostart")};
-    std::vector<QStringList> started;
-    bool paneAvailable = true;
+struct PickerFixture : test::ScreenshotsPageWorld {
+    PreferencesModel& model = preferences;
     std::unique_ptr<CaptureActionPicker> picker;
 
     explicit PickerFixture(bool compact = false) {
-        panes.findCommand = [this](const std::vector<QStringList>& commands) -> std::optional<QStringList> {
-            if (!paneAvailable) return std::nullopt;
-            return commands.front();
-        };
-        panes.start = [this](const QStringList& command) {
-            started.push_back(command);
-            return true;
-        };
-        picker = std::make_unique<CaptureActionPicker>(
-            model, [this](CaptureAction a) { return setter.set(a); }, panes, compact);
+        picker = std::make_unique<CaptureActionPicker>(model, setCaptureAction(), panes, compact);
         picker->resize(560, picker->sizeHint().height());
         picker->show();
     }
@@ -57,7 +34,7 @@ TEST(CaptureActionPicker, ARefusalShowsTheBannerAndAnotherCardHidesIt) {
     for (const bool available : {true, false}) {
         SCOPED_TRACE(available);
         PickerFixture f;
-        f.paneAvailable = available;
+        f.notificationSettingsFound = available;
         f.picker->refresh();
         EXPECT_FALSE(f.bannerShown());
         EXPECT_TRUE(f.picker->card(CaptureAction::openEditor)->isChecked());
@@ -72,8 +49,8 @@ TEST(CaptureActionPicker, ARefusalShowsTheBannerAndAnotherCardHidesIt) {
         EXPECT_EQ(!f.picker->notificationSettingsButton()->isHidden(), available);
         if (available) {
             QTest::mouseClick(f.picker->notificationSettingsButton(), Qt::LeftButton);
-            ASSERT_EQ(f.started.size(), 1u);
-            EXPECT_EQ(f.started[0], SystemSettingsPanes::notificationSettingsCommands().front());
+            ASSERT_EQ(f.startedCommands.size(), 1u);
+            EXPECT_EQ(f.startedCommands[0], SystemSettingsPanes::notificationSettingsCommands().front());
         }
 
         f.click(CaptureAction::floatingPreview);
@@ -134,6 +111,16 @@ TEST(CaptureActionPicker, CompactCardsAreShorterWithoutDescriptionsAndRowsAreEqu
               full.picker->card(CaptureAction::floatingPreview)->height());
     EXPECT_EQ(full.picker->card(CaptureAction::notification)->height(),
               full.picker->card(CaptureAction::none)->height());
+}
+
+TEST(CaptureActionPicker, TheClipboardSwitchChangesOnlyItsOwnPreference) {
+    PickerFixture f(true);
+    const AppPreferences before = f.model.preferences();
+    QTest::mouseClick(f.picker->clipboardSwitch()->switchButton(), Qt::LeftButton);
+    AppPreferences expected = before;
+    expected.copyOriginalToClipboard = !before.copyOriginalToClipboard;
+    EXPECT_EQ(f.model.preferences(), expected);
+    EXPECT_EQ(f.picker->clipboardSwitch()->isChecked(), expected.copyOriginalToClipboard);
 }
 
 TEST(CaptureActionPicker, HoverRaisesOnlyAnUnselectedCard) {
