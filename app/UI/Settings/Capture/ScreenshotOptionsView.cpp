@@ -19,9 +19,19 @@
 namespace tavrelo::app {
 namespace {
 
-// What these settings are, said where they are shown. Written before Tavrelo
-// knew the desktop's screenshot tool; one wording row, so it can follow.
-constexpr const char* settingsCaption = "Screenshot settings caption";
+// What these settings are, said where they are shown: the found screenshot
+// tool's own (which Tavrelo sets, or only reads when the tool saves to a fixed
+// folder), or Tavrelo's own record when it knows no tool.
+QString settingsCaption(const ScreenshotSystemSettings& settings) {
+    const QString tool = QString::fromStdString(settings.toolName());
+    if (tool.isEmpty()) return Wording::text("Screenshot settings caption");
+    if (settings.isReadOnly())
+        return Wording::text("%@ always saves screenshots to its own folder, which Tavrelo can read but not change.",
+                             {tool});
+    return Wording::text("These are %@'s own settings: Tavrelo reads them and, when you ask, sets %@ to save into "
+                         "the watched folder.",
+                         {tool, tool});
+}
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -36,7 +46,7 @@ QFrame* divider(QWidget* parent) {
 ScreenshotOptionsView::ScreenshotOptionsView(CaptureController& controller, PreferencesModel& preferences,
                                              bool settingsInMemory, QWidget* parent)
     : QWidget(parent), controller_(controller), preferences_(preferences),
-      caption_(captionLabel(Wording::text(settingsCaption), this)),
+      caption_(captionLabel(settingsCaption(controller.systemSettings()), this)),
       inMemory_(new NoteLine({}, TextStyle::caption, NoteLine::orange, this)),
       saveHere_(new PillButton(Wording::text("Save Here"), {}, true, this)),
       done_(new SymbolView(QStringLiteral("checkmark.circle.fill"), 18, [] { return Theme::green(); }, this)),
