@@ -21,7 +21,7 @@ namespace tavrelo::app {
 namespace {
 
 using Kind = ConverterModel::RowStatus::Kind;
-constexpr int cellPadding = 6;
+constexpr int cellPadding = 3;
 constexpr int iconSize = 14;
 
 QFont bodyFont() { return Theme::font(TextStyle::body); }

@@ -279,6 +279,8 @@ ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<
     column->addWidget(preview_, 0, Qt::AlignLeft);
     column->addStretch(1);
     setWidget(form_);
+    // QScrollArea fills its widget; the panel's colour shows through instead.
+    form_->setAutoFillBackground(false);
 
     for (auto signal : {&ConverterModel::settingsChanged, &ConverterModel::rowsChanged,
                         &ConverterModel::isRunningChanged, &ConverterModel::isPreparingPreviewChanged})

@@ -121,7 +121,7 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
 
     // The list column: the list area, a rule and the footer, on a floating panel.
     listPanel_ = new FloatingPanelFrame(12);
-    auto* listColumn = columnIn(listPanel_, FloatingPanelFrame::shadowMargins());
+    auto* listColumn = columnIn(listPanel_, {6, 6, 6, 0});
     listArea_ = new QWidget(listPanel_);
     listArea_->setAcceptDrops(true);
     listArea_->setAccessibleName(Wording::text("Images to convert"));
@@ -205,7 +205,7 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
     listColumn->addWidget(footer_);
 
     optionsPanel_ = new FloatingPanelFrame(12);
-    auto* optionsColumn = columnIn(optionsPanel_, FloatingPanelFrame::shadowMargins());
+    auto* optionsColumn = columnIn(optionsPanel_, {0, 6, 4, 6});
     options_ = new ConverterOptionsView(model_, [this] { return firstSelected(); }, optionsPanel_);
     optionsColumn->addWidget(options_);
 

@@ -52,6 +52,8 @@ public:
     explicit ConverterView(ConverterModel& model, QWidget* parent = nullptr);
     ~ConverterView() override;
 
+    QSize sizeHint() const override { return {980, 640}; }
+
     ConverterModel& model() const { return model_; }
     const std::set<Uuid>& selection() const { return selection_; }
     bool isDropTargeted() const { return dropTargeted_; }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +85,9 @@ struct ConverterHarness {
     int cancels = 0;
     int waits = 0;
 
+    /// The item the scripted enumeration lists for a path.
+    std::function<BatchInputItem(const std::string&)> itemFor = [](const std::string& p) { return listedItem(p); };
+
     std::vector<std::string> signals;
     std::vector<QList<int>> statusChanges;
     std::unique_ptr<app::ConverterModel> model;
@@ -93,8 +97,8 @@ struct ConverterHarness {
         app::ConverterModel::Services services;
         services.engine = engine;
         services.maximumConcurrency = concurrency;
-        services.enumerate = [gate = gate](const std::vector<std::string>& paths, bool,
-                                                                   int limit) {
+        services.enumerate = [gate = gate, itemFor = itemFor](const std::vector<std::string>& paths, bool,
+                                                              int limit) {
             gate->pass();
             BatchEnumeration out;
             for (const auto& p : paths) {
@@ -106,7 +110,7 @@ struct ConverterHarness {
                     ++out.skippedCount;
                     continue;
                 }
-                out.items.push_back(listedItem(p));
+                out.items.push_back(itemFor(p));
             }
             return out;
         };
