@@ -106,9 +106,11 @@ ConverterTopBar::ConverterTopBar(ConverterModel& model, QWidget* parent) : QWidg
     for (QWidget* button : std::initializer_list<QWidget*>{cancel_, reveal_, clear_, add_, convert_})
         button->setFocusPolicy(Qt::TabFocus);
 
+    // canStart has no signal of its own: it reads the list, the run, the
+    // collecting and the settings.
     for (auto signal : {&ConverterModel::isRunningChanged, &ConverterModel::processedCountChanged,
                         &ConverterModel::rowsChanged, &ConverterModel::summaryChanged,
-                        &ConverterModel::settingsChanged})
+                        &ConverterModel::settingsChanged, &ConverterModel::isEnumeratingChanged})
         connect(&model_, signal, this, &ConverterTopBar::refresh);
     refresh();
 }

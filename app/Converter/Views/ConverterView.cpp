@@ -424,9 +424,8 @@ void ConverterView::refreshError() {
             if (model_.errorMessage()) model_.setErrorMessage(std::nullopt);
         });
     }
-    // "Error" leads; the model's message follows verbatim.
-    alert_->setText(Wording::text("Error"));
-    alert_->setInformativeText(*message);
+    // The title says "Error"; the model's message is the text, verbatim (plain text).
+    alert_->setText(*message);
     if (!alert_->isVisible()) alert_->open();
 }
 

@@ -60,6 +60,15 @@ public:
         std::lock_guard lock(mutex_);
         return waiting_;
     }
+    /// The paths of every enumeration that passed, in order.
+    void record(const std::vector<std::string>& paths) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(paths);
+    }
+    std::vector<std::vector<std::string>> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
 
 private:
     mutable std::mutex mutex_;
@@ -67,6 +76,7 @@ private:
     bool holding_ = false;
     int released_ = 0;
     int waiting_ = 0;
+    std::vector<std::vector<std::string>> calls_;
 };
 
 struct ConverterHarness {
@@ -100,6 +110,7 @@ struct ConverterHarness {
         services.enumerate = [gate = gate, itemFor = itemFor](const std::vector<std::string>& paths, bool,
                                                               int limit) {
             gate->pass();
+            gate->record(paths);
             BatchEnumeration out;
             for (const auto& p : paths) {
                 if (int(out.items.size()) >= limit) {
