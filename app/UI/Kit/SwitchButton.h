@@ -1,12 +1,12 @@
 #pragma once
-// An on/off switch: a checkable button drawn as a small rounded track (the
-// accent colour when on, a neutral fill when off) with a white knob that
-// slides to the side of its state. It takes focus from the keyboard only; the
-// knob jumps when animations are off.
+// A small on/off switch: a rounded track (the accent colour when on) with a
+// round knob that slides to the on side. Checkable; clicking or Space toggles
+// it. The knob slides in 120 ms, or jumps while Animations are off. Reached
+// with Tab, like the kit's other controls, and then drawn with a focus ring.
 
 #include "UI/Kit/HoverButton.h"
 
-#include <QVariantAnimation>
+class QVariantAnimation;
 
 namespace tavrelo::app {
 
@@ -15,10 +15,15 @@ class SwitchButton : public HoverButton {
 public:
     explicit SwitchButton(QWidget* parent = nullptr);
 
-    QSize sizeHint() const override { return {32, 18}; }
+    /// Where the knob is drawn: 0 at the off end, 1 at the on end.
+    qreal knobPosition() const { return knob_; }
+
+    /// The track; the widget is 2 pixels larger on each side, for the focus ring.
+    static QSize trackSize() { return {32, 18}; }
+    QRect trackRect() const;
+
+    QSize sizeHint() const override { return trackSize() + QSize(4, 4); }
     QSize minimumSizeHint() const override { return sizeHint(); }
-    /// Where the knob is: 0 at the off side, 1 at the on side.
-    qreal knobPosition() const { return position_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,8 +32,9 @@ protected:
 
 private:
     void moveKnob();
-    qreal position_ = 0;
-    QVariantAnimation animation_;
+
+    qreal knob_ = 0;
+    QVariantAnimation* slide_;
 };
 
 } // namespace tavrelo::app
