@@ -1,29 +1,8 @@
 #!/usr/bin/env bash
 # tavui shots of the editor's floating panels and recognised-text sheet in both
-# appearances: each target is listed, writes a PNG of the size it reports,
-# shows no text naming the Mac (tavui exits 3 then), and differs between light
-# and dark. It proves the targets work, not the look (that is looked at).
+# appearances (see support/tavui_targets.bash for what is checked).
 set -euo pipefail
-build=$1
-tavui=$build/tools/tavui
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-targets=(editor.style-bar.text-tool editor.style-bar.rectangle-selected editor.style-bar.custom-colour
-         editor.zoom-pill editor.recognized-text editor.recognized-text.empty editor.notice editor.notice.long)
-list=$("$tavui" list)
-for target in "${targets[@]}"; do
-  grep -q "^$target " <<<"$list" || fail "tavui list does not name $target"
-  for appearance in light dark; do
-    png="$work/$target-$appearance.png"
-    out=$("$tavui" shot "$target" --appearance $appearance --out "$png" 2>"$work/err") ||
-      fail "$target $appearance: exit $? $(cat "$work/err")"
-    [[ $out =~ \(([0-9]+)\ ×\ ([0-9]+)\)$ ]] || fail "unexpected output: $out"
-    size=$(vipsheader -f width "$png")x$(vipsheader -f height "$png")
-    [ "$size" = "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" ] || fail "$target $appearance: the PNG is $size"
-  done
-  cmp -s "$work/$target-light.png" "$work/$target-dark.png" && fail "$target: light and dark are the same picture"
-done
+source "$(dirname "$0")/support/tavui_targets.bash"
+check_tavui_targets "$1" editor.style-bar.text-tool editor.style-bar.rectangle-selected editor.style-bar.custom-colour \
+  editor.zoom-pill editor.recognized-text editor.recognized-text.empty editor.notice editor.notice.long
 echo "tavui editor panels: ok"
