@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -145,7 +146,12 @@ const tavui::Register optionsFitFolder(
                          s.suffix = Text("-web");
                      });
                  },
-                 {}, optionsPanel));
+                 // Scrolled to the destination rows.
+                 [](QWidget& widget) {
+                     QScrollBar* bar = viewOf(widget).options()->verticalScrollBar();
+                     bar->setValue(bar->maximum());
+                 },
+                 optionsPanel));
 
 QImage sample(int w, int h, QColor color) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
