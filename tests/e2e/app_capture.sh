@@ -19,29 +19,6 @@ has_records() { [ "$(records)" -ge "$1" ]; }
 records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["records"]))' "$history" 2>/dev/null || echo 0; }
 first_record_id() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["records"][0]["id"])' "$history"; }
 mapped() { grep -q "$2" "/proc/$1/maps"; }
-# The tray item's bus name, from the fake desktop's registration lines.
-tray_sender() { python3 -c '
-import json,sys
-s = [json.loads(l)["sender"] for l in open(sys.argv[1]) if "\"trayItem\"" in l]
-print(s[-1] if s else "")' "$work/desktop.log"; }
-# The menu as "label|label|-|label" and "label=id" pairs, through dbusmenu.
-menu_layout() {
-    gdbus call --session --dest "$1" --object-path /MenuBar --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
-        python3 -c '
-import re, sys
-text = sys.stdin.read()
-items = []
-for m in re.finditer(r"<\((\d+), \{([^}]*)\}", text):
-    props = m.group(2)
-    if "\x27visible\x27: <false>" in props: continue
-    if "\x27type\x27: <\x27separator\x27>" in props:
-        items.append(("-", m.group(1))); continue
-    label = re.search(r"\x27label\x27: <\x27((?:[^\x27\\\\]|\\\\.)*)\x27>", props)
-    items.append((label.group(1) if label else "?", m.group(1)))
-print("|".join(i[0] for i in items))
-for label, ident in items: print(label + "=" + ident)'
-}
-menu_id() { menu_layout "$1" | grep -F "$2=" | head -1 | cut -d= -f2; }
 stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
 # The checkpoint's date (seconds since 2001), empty when there is none.
 checkpoint_date() { "$tavctl" defaults dump | python3 -c '

@@ -42,6 +42,29 @@ close_editor() {
     [ -n "$w" ] && xdotool windowfocus --sync "$w" key ctrl+w
     wait_for 5 editor_hidden
 }
+# The tray item's bus name, from the fake desktop's registration lines.
+tray_sender() { python3 -c '
+import json,sys
+s = [json.loads(l)["sender"] for l in open(sys.argv[1]) if "\"trayItem\"" in l]
+print(s[-1] if s else "")' "$work/desktop.log"; }
+# The menu as "label|label|-|label" and "label=id" pairs, through dbusmenu.
+menu_layout() {
+    gdbus call --session --dest "$1" --object-path /MenuBar --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
+        python3 -c '
+import re, sys
+text = sys.stdin.read()
+items = []
+for m in re.finditer(r"<\((\d+), \{([^}]*)\}", text):
+    props = m.group(2)
+    if "\x27visible\x27: <false>" in props: continue
+    if "\x27type\x27: <\x27separator\x27>" in props:
+        items.append(("-", m.group(1))); continue
+    label = re.search(r"\x27label\x27: <\x27((?:[^\x27\\\\]|\\\\.)*)\x27>", props)
+    items.append((label.group(1) if label else "?", m.group(1)))
+print("|".join(i[0] for i in items))
+for label, ident in items: print(label + "=" + ident)'
+}
+menu_id() { menu_layout "$1" | grep -F "$2=" | head -1 | cut -d= -f2; }
 start_tavrelo() { # log name
     "$tavrelo" >"$work/$1" 2>&1 &
     app=$!
