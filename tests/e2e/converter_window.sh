@@ -89,8 +89,7 @@ find "$in" -name '*.tavrelo-*' | grep -q . && fail "4: a temporary file was left
 xdotool windowfocus --sync "$(converter_window)" key ctrl+w
 wait_for 5 converter_hidden && pass "5: Ctrl+W hides the window" || fail "5: still shown after Ctrl+W"
 bus=$(tray_sender)
-item=$(menu_id "$bus" "Convert Images…")
-gdbus call --session --dest "$bus" --object-path /MenuBar --method com.canonical.dbusmenu.Event -- "$item" clicked '<0>' 0 >/dev/null
+click_tray_item "$bus" "Convert Images…"
 wait_for 5 converter_visible && pass "5: the tray item shows it again" || fail "5: not shown by the tray item"
 [ "$(xdotool search --name "^Convert Images\$" | wc -l)" = 1 ] && pass "5: one window" || fail "5: more than one window"
 
@@ -103,13 +102,7 @@ for _ in $(seq 1 20); do
     wait_for 1 many_output && break
 done
 many_output || fail "6: the run of many/ did not start"
-quit_id=$(menu_id "$bus" "Quit Tavrelo")
-gdbus call --session --dest "$bus" --object-path /MenuBar --method com.canonical.dbusmenu.Event -- "$quit_id" clicked '<0>' 0 >/dev/null
-end=$((SECONDS + 5)); rc=
-while [ $SECONDS -le $end ]; do
-    if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
-    sleep 0.1
-done
+quit_through_tray "$bus"
 [ "$rc" = 0 ] && pass "6: Quit during a run exits 0 within 5 s" || fail "6: exit after Quit: '${rc:-still running}'"
 find "$work/many" -name '*.tavrelo-*' | grep -q . && fail "6: a temporary file was left in many/"
 [ "$(find "$work/many" -name '*.webp' | wc -l)" -lt 40 ] && pass "6: the quit stopped the run" || fail "6: the run was not stopped"
