@@ -9,6 +9,7 @@
 #include "Capture/Preview/FloatingPreviewController.h"
 #include "Capture/SystemEvents.h"
 #include "Converter/ConverterModel.h"
+#include "Converter/Views/ConverterView.h"
 #include "Editor/Views/EditorWindowController.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/NativeImageEngine.h"
@@ -102,6 +103,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
       temporaryFiles_(std::move(options.temporaryFiles)),
       notificationCenter_(options.notificationCenter ? std::move(options.notificationCenter)
                                                      : std::make_unique<FreedesktopNotificationCenter>()),
+      converterEngine_(std::move(options.converterEngine)),
       screenshotLauncher_(*defaults_, screenshotTool_.tool),
       captureActions_(CaptureActionSetter::Actions{
           .requestAuthorization = [this] { return notifier_->requestAuthorization(); },
@@ -185,6 +187,8 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
         .flushDrafts = [this] { editor_->flushAllDraftsImmediately(); },
     });
     termination_.addQuitStep([this] { return capture_->shutdown(); });
+    // The window is made at the first open, and with it the model.
+    windows_.registerWindow(QStringLiteral("converter"), [this] { return new ConverterView(converter()); });
     termination_.addQuitStep([tasks = tasks_] { return tasks->whenIdle(); });
 }
 
@@ -194,11 +198,15 @@ ConverterModel& AppEnvironment::converter() {
     if (!converter_) {
         converter_ = std::make_unique<ConverterModel>(
             ConverterModel::Services{
-                .engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()),
+                .engine = converterEngine_ ? converterEngine_
+                                           : std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()),
                 .fileDialogs = std::shared_ptr<FileDialogs>(std::shared_ptr<FileDialogs>{}, &dialogs_),
                 .reveal =
                     [this](const std::vector<std::string>& paths) {
-                        if (!paths.empty()) fileManager_->reveal(QString::fromStdString(paths.front()));
+                        QStringList list;
+                        list.reserve(qsizetype(paths.size()));
+                        for (const std::string& p : paths) list << QString::fromStdString(p);
+                        fileManager_->reveal(list);
                     },
             },
             defaults_);

@@ -48,6 +48,7 @@
 
 namespace tavrelo {
 class BookmarkProvider;
+class ImageProcessingEngine;
 class DefaultsDomain;
 class LoginItemService;
 } // namespace tavrelo
@@ -85,6 +86,8 @@ public:
         std::unique_ptr<SystemEvents> systemEvents;
         /// Where the notifications' thumbnails and dragged-out files are written.
         PrivateTemporaryFiles temporaryFiles;
+        /// The converter's engine; null: the native engine over the machine's codecs.
+        std::shared_ptr<const ImageProcessingEngine> converterEngine;
     };
 
     explicit AppEnvironment(Options options, QObject* parent = nullptr);
@@ -187,6 +190,8 @@ private:
     std::unique_ptr<NotificationCenter> notificationCenter_;
     std::unique_ptr<FloatingPreviewController> floatingPreview_;
     std::unique_ptr<CaptureNotifier> notifier_;
+    std::shared_ptr<const ImageProcessingEngine> converterEngine_;
+    /// Before the window router, so the converter window goes first.
     std::unique_ptr<ConverterModel> converter_;
     ScreenshotLauncher screenshotLauncher_;
     CaptureActionSetter captureActions_;

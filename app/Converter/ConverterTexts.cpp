@@ -45,9 +45,22 @@ QString ConverterTexts::formatLabel(ImageFormat format) {
     return format == ImageFormat::jpeg ? QStringLiteral("JPEG") : upper(preferredFileExtension(format));
 }
 
-QString ConverterTexts::typeLabel(const std::optional<std::string>& typeIdentifier) {
+namespace {
+
+std::optional<QString> upperExtension(const std::optional<std::string>& typeIdentifier) {
     const auto extension = typeIdentifier ? BatchEnumerator::preferredFileExtension(*typeIdentifier) : std::nullopt;
-    return extension ? upper(*extension) : QStringLiteral("?");
+    if (!extension) return std::nullopt;
+    return upper(*extension);
+}
+
+} // namespace
+
+QString ConverterTexts::typeLabel(const std::optional<std::string>& typeIdentifier) {
+    return upperExtension(typeIdentifier).value_or(QStringLiteral("?"));
+}
+
+QString ConverterTexts::formatColumn(const std::optional<std::string>& typeIdentifier) {
+    return upperExtension(typeIdentifier).value_or(QStringLiteral("—"));
 }
 
 QStringList ConverterTexts::summaryLines(const BatchSummary& summary, const QLocale& locale) {

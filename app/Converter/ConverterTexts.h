@@ -37,6 +37,9 @@ struct ConverterTexts {
     /// A listed file's type: its identifier's preferred extension in upper
     /// case, "?" when there is none.
     static QString typeLabel(const std::optional<std::string>& typeIdentifier);
+    /// The file list's Format column: the same extension in upper case, "—"
+    /// when there is none.
+    static QString formatColumn(const std::optional<std::string>& typeIdentifier);
 
     /// The summary's lines: the counts, and when something was converted
     /// from a non-empty input, the bytes saved (or added) with the percent.

@@ -54,6 +54,7 @@ QColor Theme::accent(ColorScheme s) { return pick({rgba(0x007AFF, 1), rgba(0x0A8
 QColor Theme::green(ColorScheme s) { return pick({rgba(0x34C759, 1), rgba(0x30D158, 1)}, s); }
 QColor Theme::orange(ColorScheme s) { return pick({rgba(0xFF9500, 1), rgba(0xFF9F0A, 1)}, s); }
 QColor Theme::red(ColorScheme s) { return pick({rgba(0xFF3B30, 1), rgba(0xFF453A, 1)}, s); }
+QColor Theme::grey(ColorScheme s) { return pick({rgba(0x8E8E93, 1), rgba(0x8E8E93, 1)}, s); }
 
 QFont Theme::font(qreal px, QFont::Weight weight) {
     QFont f = QGuiApplication::font();

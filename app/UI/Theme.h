@@ -40,6 +40,9 @@ public:
     static QColor orange() { return orange(currentScheme()); }
     static QColor red(ColorScheme scheme);
     static QColor red() { return red(currentScheme()); }
+    /// The system grey (the checkerboard behind transparent previews).
+    static QColor grey(ColorScheme scheme);
+    static QColor grey() { return grey(currentScheme()); }
 
     /// The application font at `px` pixels. Point sizes are converted through
     /// the screen's logical DPI: setPointSize(px) draws a third too large, and

@@ -149,13 +149,7 @@ fi
 # 6. Quit through the tray menu.
 wait_for 10 has_tray_item
 bus=$(tray_sender)
-quit_id=$(menu_id "$bus" "Quit Tavrelo")
-gdbus call --session --dest "$bus" --object-path /MenuBar --method com.canonical.dbusmenu.Event -- "$quit_id" clicked '<0>' 0 >/dev/null
-end=$((SECONDS + 5)); rc=
-while [ $SECONDS -le $end ]; do
-    if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
-    sleep 0.1
-done
+quit_through_tray "$bus"
 [ "$rc" = 0 ] && pass "6: Quit Tavrelo exits 0" || fail "6: exit after Quit: '${rc:-still running}'"
 "$tavctl" defaults dump | grep -q "tavrelo.watch.checkpoint" && pass "6: checkpoint written" || fail "6: no checkpoint"
 

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # tavui shots of the editor's floating panels and recognised-text sheet in both
-# appearances: each target is listed, writes a PNG of the size it reports,
-# shows no text naming the Mac (tavui exits 3 then), and differs between light
-# and dark. It proves the targets work, not the look (that is looked at).
+# appearances (see support/tavui_shots.bash for what is checked).
 set -euo pipefail
 build=$1
 tavui=$build/tools/tavui

@@ -2,6 +2,7 @@
 
 #include "UI/Wording.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -50,6 +51,21 @@ void addWidget(QStringList& out, const QWidget* widget, QSet<const QObject*>& se
             addText(out, tabs->tabText(i));
             addText(out, tabs->tabToolTip(i));
         }
+    if (const auto* items = qobject_cast<const QAbstractItemView*>(widget); items && items->model()) {
+        // Painted cells show the model's texts; their tooltips show too.
+        const QAbstractItemModel* model = items->model();
+        if (!seen.contains(model)) {
+            seen.insert(model);
+            for (int c = 0; c < model->columnCount(); ++c)
+                addText(out, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    const QModelIndex index = model->index(r, c);
+                    addText(out, index.data(Qt::DisplayRole).toString());
+                    addText(out, index.data(Qt::ToolTipRole).toString());
+                }
+        }
+    }
     for (const QAction* action : widget->actions()) addAction(out, action, seen);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The texts a widget tree shows a user: texts, titles, placeholders, tooltips,
 // status tips, accessible names and descriptions, window titles, combo box
-// items, tab texts, and the actions of its widgets and their menus. Hidden
+// items, tab texts, the display and tooltip texts of item views' models (and
+// their column titles), and the actions of its widgets and their menus. Hidden
 // widgets count too: their texts show in another state.
 
 #include <QStringList>

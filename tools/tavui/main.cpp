@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDrag>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +67,8 @@ int usage(const char* message) {
                  "--out FILE\n"
                  "       tavui show <target> [--appearance light|dark] [--fixture DIR]\n"
                  "       tavui drop-target\n"
+                 "       tavui drag-source FILE...\n"
+                 "       tavui grab --out FILE\n"
                  "       tavui fixture editor-3tabs --out DIR\n");
     return 2;
 }
@@ -206,13 +210,62 @@ int dropTarget() {
     return QApplication::exec();
 }
 
+/// A window that starts a copy drag of the given files when the pointer is
+/// pressed on it and moved.
+class DragSource : public QWidget {
+public:
+    explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {
+        setWindowTitle(QStringLiteral("tavui drag source"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
+    void mouseMoveEvent(QMouseEvent*) override {
+        if (!pressed_) return;
+        pressed_ = false;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls(urls_);
+        drag->setMimeData(data);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction);
+        tavui::printJsonLine({{"dragged", true}, {"accepted", action == Qt::CopyAction}});
+    }
+
+private:
+    QList<QUrl> urls_;
+    bool pressed_ = false;
+};
+
+int dragSource(const std::vector<std::string>& files) {
+    QList<QUrl> urls;
+    for (const std::string& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+    DragSource source(urls);
+    source.setGeometry(20, 20, 200, 200);
+    source.show();
+    settle(300);
+    const QPoint centre = source.mapToGlobal(source.rect().center());
+    tavui::printJsonLine({{"ready", true}, {"window", qint64(source.winId())}, {"centre", QJsonArray{centre.x(), centre.y()}}});
+    return QApplication::exec();
+}
+
+/// The whole screen as it is now.
+int grabScreen(const std::string& out) {
+    const QImage image = QApplication::primaryScreen()->grabWindow(0).toImage();
+    if (image.isNull() || !image.save(QString::fromStdString(out))) {
+        std::fprintf(stderr, "tavui: could not grab the screen into %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("wrote %s (%d × %d)\n", out.c_str(), image.width(), image.height());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(nullptr);
     const bool screen = std::find(args.begin(), args.end(), "--screen") != args.end() || args[0] == "show" ||
-                        args[0] == "drop-target";
+                        args[0] == "drop-target" || args[0] == "drag-source" || args[0] == "grab";
     if (!screen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     if (args[0] == "list") {
@@ -237,6 +290,14 @@ int main(int argc, char** argv) {
         return live->second(parsed->context);
     }
     if (args[0] == "drop-target") return dropTarget();
+    if (args[0] == "drag-source") {
+        if (args.size() < 2) return usage("drag-source needs files");
+        return dragSource(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "grab") {
+        if (args.size() != 3 || args[1] != "--out") return usage("bad grab arguments");
+        return grabScreen(args[2]);
+    }
     if (args[0] == "fixture") {
         if (args.size() != 4 || args[1] != "editor-3tabs" || args[2] != "--out") return usage("bad fixture arguments");
         const auto fixture = tavui::EditorFixture::write(QString::fromStdString(args[3]));

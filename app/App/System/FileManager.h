@@ -18,9 +18,13 @@ public:
 
     /// Asks the file manager to show `path`; the fallback runs when the call fails.
     void reveal(const QString& path);
+    /// Shows every path selected, in one request and in order; the fallback
+    /// opens the first one's folder. Nothing for an empty list.
+    void reveal(const QStringList& paths);
 
 Q_SIGNALS:
-    /// The request was answered: by the file manager, or through the fallback.
+    /// The request was answered: by the file manager, or through the fallback
+    /// (`path` is the first of a list).
     void revealed(const QString& path, bool byFileManager);
 
 private:

@@ -2,7 +2,7 @@
 
 #include "Editor/EditorModel.h"
 #include "Editor/EditorShortcuts.h"
-#include "Editor/Views/StableDigits.h"
+#include "UI/StableDigits.h"
 #include "UI/Kit/HoverButton.h"
 #include "UI/Kit/IconButton.h"
 #include "UI/Theme.h"

@@ -8,10 +8,25 @@
 
 namespace tavrelo::app {
 namespace {
-constexpr int frameInterval = 33; // ms: one turn per second in 30 steps
-constexpr int step = 12;          // degrees per frame
-constexpr int fixedAngle = 90;    // the held frame when animations are off
+constexpr int step = 12; // degrees per frame
 } // namespace
+
+int Spinner::nextAngle(int angle) { return (angle + step) % 360; }
+
+void Spinner::paint(QPainter& painter, const QRectF& rect, int angle) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect.adjusted(2, 2, -2, -2);
+    QColor track = Theme::secondaryText();
+    track.setAlphaF(track.alphaF() * 0.35f);
+    painter.setPen(QPen(track, 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box);
+    painter.setPen(QPen(Theme::secondaryText(), 2.0, Qt::SolidLine, Qt::RoundCap));
+    // Qt's angles run counter-clockwise in 1/16 degrees.
+    painter.drawArc(box, -angle * 16, 100 * 16);
+    painter.restore();
+}
 
 Spinner::Spinner(QWidget* parent) : QWidget(parent) {
     setFixedSize(sizeHint());
@@ -33,21 +48,13 @@ void Spinner::hideEvent(QHideEvent* event) {
 
 void Spinner::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_.timerId()) return QWidget::timerEvent(event);
-    angle_ = (angle_ + step) % 360;
+    angle_ = nextAngle(angle_);
     update();
 }
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-    QColor track = Theme::secondaryText();
-    track.setAlphaF(track.alphaF() * 0.35f);
-    painter.setPen(QPen(track, 2.0));
-    painter.drawEllipse(box);
-    painter.setPen(QPen(Theme::secondaryText(), 2.0, Qt::SolidLine, Qt::RoundCap));
-    // Qt's angles run counter-clockwise in 1/16 degrees.
-    painter.drawArc(box, -angle_ * 16, 100 * 16);
+    paint(painter, QRectF(rect()), angle_);
 }
 
 } // namespace tavrelo::app

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +60,15 @@ public:
         std::lock_guard lock(mutex_);
         return waiting_;
     }
+    /// The paths of every enumeration that passed, in order.
+    void record(const std::vector<std::string>& paths) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(paths);
+    }
+    std::vector<std::vector<std::string>> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
 
 private:
     mutable std::mutex mutex_;
@@ -66,6 +76,7 @@ private:
     bool holding_ = false;
     int released_ = 0;
     int waiting_ = 0;
+    std::vector<std::vector<std::string>> calls_;
 };
 
 struct ConverterHarness {
@@ -84,6 +95,9 @@ struct ConverterHarness {
     int cancels = 0;
     int waits = 0;
 
+    /// The item the scripted enumeration lists for a path.
+    std::function<BatchInputItem(const std::string&)> itemFor = [](const std::string& p) { return listedItem(p); };
+
     std::vector<std::string> signals;
     std::vector<QList<int>> statusChanges;
     std::unique_ptr<app::ConverterModel> model;
@@ -93,9 +107,10 @@ struct ConverterHarness {
         app::ConverterModel::Services services;
         services.engine = engine;
         services.maximumConcurrency = concurrency;
-        services.enumerate = [gate = gate](const std::vector<std::string>& paths, bool,
-                                                                   int limit) {
+        services.enumerate = [gate = gate, itemFor = itemFor](const std::vector<std::string>& paths, bool,
+                                                              int limit) {
             gate->pass();
+            gate->record(paths);
             BatchEnumeration out;
             for (const auto& p : paths) {
                 if (int(out.items.size()) >= limit) {
@@ -106,7 +121,7 @@ struct ConverterHarness {
                     ++out.skippedCount;
                     continue;
                 }
-                out.items.push_back(listedItem(p));
+                out.items.push_back(itemFor(p));
             }
             return out;
         };

@@ -1,4 +1,5 @@
 #include "ConverterModelHarness.h"
+#include "MixedFolder.h"
 
 #include "ImageProcessing/NativeImageEngine.h"
 #include "ImageProcessing/VipsRuntime.h"
@@ -427,23 +428,8 @@ TEST(ConverterPreview, RealFilesWriteNothingAndAFailureKeepsThePreviousPreview) 
 TEST(ConverterRunsRealFiles, AFolderOfMixedFilesConvertsIntoItsStructure) {
     ASSERT_TRUE(VipsRuntime::ensureInitialized());
     const test::TempDir dir;
-    const std::string in = dir.file("in");
-    std::filesystem::create_directories(in + "/sub");
-    test::solid(2400, 1600, {200, 30, 30, 128}).pngsave((in + "/wide.png").c_str());
-    {
-        vips::VImage photo = test::solid(1200, 900, {0, 0, 0}).insert(test::solid(600, 900, {255, 255, 255}), 0, 0);
-        const std::string exif = test::exifBlock(6, 1200, 900);
-        vips_image_set_blob_copy(photo.get_image(), VIPS_META_EXIF_NAME, exif.data(), exif.size());
-        photo.set(VIPS_META_ORIENTATION, 6);
-        photo.jpegsave((in + "/photo.jpg").c_str());
-    }
-    dir.write("in/notimage.png", "not an image at all");
-    test::solid(300, 200, {1, 2, 3}).webpsave((in + "/sub/small.webp").c_str());
-    test::solid(10, 10, {1, 2, 3}).pngsave((in + "/.hidden.png").c_str());
-    dir.write("in/notes.txt", "notes");
-    std::map<std::string, std::string> originals;
-    for (const auto& name : treeNames(in))
-        if (std::filesystem::is_regular_file(in + "/" + name)) originals[name] = test::readFile(in + "/" + name);
+    const test::MixedFolder mixed(dir);
+    const std::string& in = mixed.in;
 
     ConverterHarness h;
     app::ConverterModel::Services services;
@@ -493,7 +479,7 @@ TEST(ConverterRunsRealFiles, AFolderOfMixedFilesConvertsIntoItsStructure) {
     EXPECT_TRUE(std::filesystem::exists(out + "/in/wide-1.webp")) << "never overwritten";
     EXPECT_TRUE(std::filesystem::exists(out + "/in/sub/small-1.webp"));
 
-    for (const auto& [name, bytes] : originals) EXPECT_EQ(test::readFile(in + "/" + name), bytes) << name;
+    EXPECT_TRUE(mixed.changed().empty());
     EXPECT_FALSE(anyTemporary(dir.path()));
 
     const auto before = treeNames(dir.path());

@@ -50,6 +50,8 @@ start_tavrelo() { # log name
     pids+=("$app")
 }
 stop_tavrelo() { kill -TERM "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
+# The tray item and its menu: tray_sender, menu_layout, menu_id, click_tray_item, quit_through_tray.
+source "$support/tray_menu.bash"
 
 "$desktop" >"$work/desktop.log" 2>"$work/desktop.err" &
 pids+=("$!")

@@ -25,3 +25,19 @@ print("|".join(i[0] for i in items))
 for label, ident in items: print(label + "=" + ident)'
 }
 menu_id() { menu_layout "$1" | grep -F "$2=" | head -1 | cut -d= -f2; }
+# click_tray_item BUS LABEL: the tray menu's item clicked, through dbusmenu.
+click_tray_item() {
+    gdbus call --session --dest "$1" --object-path /MenuBar --method com.canonical.dbusmenu.Event -- \
+        "$(menu_id "$1" "$2")" clicked '<0>' 0 >/dev/null
+}
+# quit_through_tray BUS: "Quit Tavrelo" clicked; sets rc to the exit code
+# within 5 s, empty while it still runs.
+quit_through_tray() {
+    click_tray_item "$1" "Quit Tavrelo"
+    local end=$((SECONDS + 5))
+    rc=
+    while [ $SECONDS -le $end ]; do
+        if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
+        sleep 0.1
+    done
+}

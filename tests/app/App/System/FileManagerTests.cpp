@@ -20,9 +20,11 @@ class FakeFileManager1 : public QObject {
 public:
     QStringList shown;
     QString startupId = "unset";
+    int calls = 0;
 
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString& startupId) {
+        ++calls;
         shown << uris;
         this->startupId = startupId;
     }
@@ -52,6 +54,28 @@ TEST(FileManagerOnSessionBus, ShowItemsGetsTheFileUri) {
     QDBusConnection::disconnectFromBus("fake-file-manager");
 }
 
+TEST(FileManagerOnSessionBus, AListIsOneRequestWithEveryUriInOrder) {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager-list");
+    ASSERT_TRUE(serviceBus.isConnected());
+    FakeFileManager1 service;
+    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/FileManager1", &service, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.FileManager1"));
+
+    test::FakeUrlOpener opener;
+    FileManager fileManager(opener);
+    QSignalSpy revealed(&fileManager, &FileManager::revealed);
+    fileManager.reveal(QStringList{"/out/b.webp", "/out/a.webp", "/out/sub/c d.webp"});
+    ASSERT_TRUE(revealed.wait(5000));
+    EXPECT_EQ(service.calls, 1);
+    EXPECT_EQ(service.shown,
+              (QStringList{"file:///out/b.webp", "file:///out/a.webp", "file:///out/sub/c%20d.webp"}));
+    EXPECT_TRUE(opener.opened.empty());
+
+    serviceBus.unregisterService("org.freedesktop.FileManager1");
+    QDBusConnection::disconnectFromBus("fake-file-manager-list");
+}
+
 TEST(FileManagerOnSessionBus, WithoutAFileManagerServiceTheParentFolderOpens) {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.FileManager1"));
@@ -63,6 +87,16 @@ TEST(FileManagerOnSessionBus, WithoutAFileManagerServiceTheParentFolderOpens) {
     EXPECT_FALSE(revealed.at(0).at(1).toBool());
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile("/home/alice/Pictures"));
+}
+
+TEST(FileManager, ListFallbackOpensTheFirstFilesFolderAndAnEmptyListNothing) {
+    test::FakeUrlOpener opener;
+    FileManager fileManager(opener, QDBusConnection(QStringLiteral("not-connected")));
+    fileManager.reveal(QStringList{});
+    EXPECT_TRUE(opener.opened.empty());
+    fileManager.reveal(QStringList{"/srv/first/a.png", "/srv/second/b.png"});
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile("/srv/first"));
 }
 
 TEST(FileManager, WithoutABusTheParentFolderOpensAtOnce) {

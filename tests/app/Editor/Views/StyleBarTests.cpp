@@ -2,7 +2,7 @@
 
 #include "Editor/EditorPalette.h"
 #include "Editor/EditorShortcuts.h"
-#include "Editor/Views/ColorPanelBridge.h"
+#include "UI/ColorPanelBridge.h"
 #include "UI/Kit/IconButton.h"
 #include "UI/Kit/SegmentedControl.h"
 #include "ViewsTestSupport.h"

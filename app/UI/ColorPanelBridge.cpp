@@ -1,4 +1,4 @@
-#include "Editor/Views/ColorPanelBridge.h"
+#include "UI/ColorPanelBridge.h"
 
 #include <QColorDialog>
 

@@ -1,4 +1,4 @@
-#include "Editor/Views/StableDigits.h"
+#include "UI/StableDigits.h"
 
 #include <algorithm>
 

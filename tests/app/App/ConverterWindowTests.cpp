@@ -1,0 +1,223 @@
+// The converter window in the application: opened by Ctrl+Alt+C and the tray
+// item, made once over the environment's model, and a quit during a run.
+#include "App/Startup.h"
+#include "App/TavreloApplication.h"
+#include "Converter/ConverterModel.h"
+#include "Converter/Views/ConverterTableModel.h"
+#include "Converter/Views/ConverterView.h"
+#include "Editor/Views/EditorWindowController.h"
+#include "EnvironmentFixture.h"
+#include "UI/MenuBar/MenuBarContent.h"
+#include "support/AsyncTest.h"
+#include "support/FakeImageEngine.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavrelo;
+using namespace tavrelo::app;
+
+namespace {
+
+struct ConverterApplication {
+    test::EnvironmentFixture f;
+    test::ScopedEnvironment data{"XDG_DATA_HOME", f.dir.path() + "/data"};
+    std::shared_ptr<test::FakeImageEngine> engine;
+    std::unique_ptr<TavreloApplication> tavrelo;
+
+    explicit ConverterApplication(bool gated = false)
+        : engine(std::make_shared<test::FakeImageEngine>(
+              std::set<ImageFormat>{ImageFormat::png, ImageFormat::jpeg, ImageFormat::webp}, gated)) {
+        const auto storage = prepareStorage();
+        if (!storage) return;
+        auto options = f.options(*storage);
+        options.converterEngine = engine;
+        tavrelo = std::make_unique<TavreloApplication>(std::move(options));
+    }
+    ~ConverterApplication() {
+        if (tavrelo) test::runUntilDone(tavrelo->environment().capture().shutdown());
+    }
+    AppEnvironment& env() { return tavrelo->environment(); }
+    ConverterView* window() {
+        return static_cast<ConverterView*>(env().windows().window(QStringLiteral("converter")));
+    }
+    QAction* trayItem() {
+        for (QAction* a : tavrelo->menuBarContent().menu()->actions())
+            if (a->text() == "Convert Images…") return a;
+        return nullptr;
+    }
+    /// An image file in the temporary folder.
+    std::string image(const std::string& name) {
+        const std::string path = f.dir.path() + "/" + name;
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        EXPECT_TRUE(picture.save(QString::fromStdString(path)));
+        return path;
+    }
+    void activate(QWidget* window) {
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(test::runUntil([&] { return QApplication::activeWindow() == window; }));
+    }
+};
+
+TEST(ConverterWindowCommand, KeysAndTrayItemShowOneWindowMadeAtTheFirstOpen) {
+    test::LogCapture log;
+    ConverterApplication a;
+    ASSERT_TRUE(a.tavrelo);
+    EXPECT_FALSE(a.env().hasConverter());
+    ASSERT_NE(a.trayItem(), nullptr);
+
+    // Ctrl+Alt+C in the editor window.
+    a.env().showEditor();
+    QWidget* editor = a.env().editorWindow().window();
+    ASSERT_NE(editor, nullptr);
+    a.activate(editor);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(test::runUntil([&] { return a.window() && a.window()->isVisible(); }));
+    EXPECT_TRUE(a.env().hasConverter());
+    ConverterView* first = a.window();
+    EXPECT_EQ(first->windowTitle(), "Convert Images");
+    EXPECT_EQ(&first->model(), &a.env().converter());
+
+    // Hidden with Ctrl+W, shown again by the tray item: the same window.
+    a.activate(first);
+    QTest::keyClick(first, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(first->isVisible());
+    a.trayItem()->trigger();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(a.window(), first);
+    a.env().openConverter();
+    EXPECT_EQ(a.window(), first) << "two opens, one window";
+    EXPECT_EQ(QApplication::topLevelWidgets().count(first), 1);
+
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.message.find("is not available yet"), std::string::npos) << line.message;
+}
+
+TEST(ConverterWindowCommand, ReopeningKeepsRowsAndSettingsButNotTheSelection) {
+    ConverterApplication a;
+    ASSERT_TRUE(a.tavrelo);
+    a.env().openConverter();
+    ConverterView* view = a.window();
+    ASSERT_NE(view, nullptr);
+    ConverterModel& model = a.env().converter();
+    model.add({a.image("one.png"), a.image("two.png")});
+    ASSERT_TRUE(test::runUntil([&] { return model.rows().size() == 2 && !model.isEnumerating(); }));
+    ConverterSettings s = model.settings();
+    s.format = ImageFormat::jpeg;
+    model.setSettings(s);
+    view->table()->selectAll();
+    ASSERT_EQ(view->selection().size(), 2u);
+
+    a.activate(view);
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_FALSE(view->isVisible());
+    a.env().openConverter();
+    EXPECT_EQ(a.window(), view);
+    EXPECT_EQ(model.rows().size(), 2u);
+    EXPECT_EQ(model.settings().format, ImageFormat::jpeg);
+    EXPECT_TRUE(view->selection().empty());
+    EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST(ConverterWindowCommand, EditorKeysInTheConverterLeaveTheEditorAlone) {
+    ConverterApplication a;
+    ASSERT_TRUE(a.tavrelo);
+    a.env().openConverter();
+    ConverterView* view = a.window();
+    ASSERT_NE(view, nullptr);
+    a.activate(view);
+    const auto tabsBefore = a.env().editor().tabs().size();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(a.env().editor().tabs().size(), tabsBefore);
+    EXPECT_TRUE(QApplication::activeWindow() == view) << "no save dialog, no editor window came forward";
+}
+
+TEST(ConverterQuitDuringRun, QuitCancelsTheRunAndFinishesAfterItEnded) {
+    ConverterApplication a(true);
+    ASSERT_TRUE(a.tavrelo);
+    a.env().openConverter();
+    ConverterModel& model = a.env().converter();
+    const std::string file = a.image("held.png");
+    model.add({file});
+    ASSERT_TRUE(test::runUntil([&] { return model.rows().size() == 1 && !model.isEnumerating(); }));
+    model.start();
+    ASSERT_TRUE(model.isRunning());
+    ASSERT_TRUE(test::runUntil([&] { return a.engine->entered(file); }));
+
+    Termination& termination = a.env().termination();
+    termination.setQuitLoop([] {});
+    bool finished = false;
+    bool runningAtFinish = true;
+    QObject::connect(&termination, &Termination::finished, [&] {
+        finished = true;
+        runningAtFinish = model.isRunning();
+    });
+    termination.quit();
+    // The held conversion goes on once the stop was requested; it sees the stop.
+    a.engine->open(file);
+    ASSERT_TRUE(test::runUntil([&] { return finished; }));
+    EXPECT_TRUE(a.engine->sawStop(file));
+    EXPECT_FALSE(runningAtFinish);
+    ASSERT_TRUE(model.summary().has_value());
+    EXPECT_TRUE(model.summary()->wasCancelled);
+}
+
+} // namespace
+
+// A stand-in file manager on the bus, counting its requests.
+class RecordingFileManager1 : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    std::vector<QStringList> requests;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { requests.push_back(uris); }
+};
+
+namespace {
+
+TEST(ConverterRevealOnSessionBus, TheEnvironmentHandsEveryWrittenFileToTheFileManager) {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "converter-file-manager");
+    ASSERT_TRUE(serviceBus.isConnected());
+    RecordingFileManager1 service;
+    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/FileManager1", &service, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.FileManager1"));
+    {
+        ConverterApplication a;
+        ASSERT_TRUE(a.tavrelo);
+        ConverterModel& model = a.env().converter();
+        model.add({a.image("a.png"), a.image("b.png"), a.image("c.png")});
+        ASSERT_TRUE(test::runUntil([&] { return model.rows().size() == 3 && !model.isEnumerating(); }));
+        model.start();
+        ASSERT_TRUE(test::runUntil([&] { return !model.isRunning(); }));
+        ASSERT_EQ(model.summary()->succeeded, 3);
+        model.revealOutputs();
+        ASSERT_TRUE(test::runUntil([&] { return !service.requests.empty(); }));
+        ASSERT_EQ(service.requests.size(), 1u);
+        QStringList expected;
+        for (const auto& row : model.rows())
+            expected << QUrl::fromLocalFile(QString::fromStdString(row.status.result->output)).toString(QUrl::FullyEncoded);
+        EXPECT_EQ(service.requests[0], expected) << "every written file, in order";
+    }
+    serviceBus.unregisterService("org.freedesktop.FileManager1");
+    QDBusConnection::disconnectFromBus("converter-file-manager");
+}
+
+} // namespace
+
+#include "ConverterWindowTests.moc"
