@@ -16,6 +16,7 @@
 #include "Composition/CoreServices.h"
 #include "CaptureMonitor/UserFolders.h"
 #include "Platform/MemoryDefaultsDomain.h"
+#include "Platform/XdgAutostartLoginItemService.h"
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
@@ -79,6 +80,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
       systemSettings_(screenshotSettingsStore_, UserFolders::standard().home, UserFolders::standard().desktop),
       applier_(core_.screenshotToolApplier()),
       systemEvents_(options.systemEvents ? std::move(options.systemEvents) : std::make_unique<LinuxSystemEvents>()),
+      settingsPanes_(opener_, QString::fromStdString(XdgAutostartLoginItemService::userAutostartFolder())),
       fileManager_(std::make_unique<FileManager>(opener_)), updates_(nullptr, UpdateController::buildPublicKey()),
       loginItem_(options.loginItems ? std::move(options.loginItems) : core_.loginItems()),
       desktop_(std::make_unique<DesktopSettings>()), appearance_(std::make_unique<Appearance>(*defaults_, desktop_.get())),

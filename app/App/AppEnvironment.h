@@ -17,6 +17,7 @@
 #include "App/System/FileManager.h"
 #include "App/System/PrivateTemporaryFiles.h"
 #include "App/System/ScreenshotLauncher.h"
+#include "App/System/SystemSettingsPanes.h"
 #include "App/System/UrlOpener.h"
 #include "App/Termination.h"
 #include "App/WindowRouter.h"
@@ -124,6 +125,8 @@ public:
     Termination& termination() { return termination_; }
     ActivationPolicy& activationPolicy() { return activationPolicy_; }
     ScreenshotLauncher& screenshotLauncher() { return screenshotLauncher_; }
+    /// The system's settings panes (the autostart folder for the login item).
+    SystemSettingsPanes& settingsPanes() { return settingsPanes_; }
     /// Made at its first use (with its probe of the encoders); registers its quit step then.
     ConverterModel& converter();
     bool hasConverter() const { return converter_ != nullptr; }
@@ -158,6 +161,7 @@ private:
     std::unique_ptr<SystemEvents> systemEvents_;
     QtFileDialogs dialogs_;
     DesktopUrlOpener opener_;
+    SystemSettingsPanes settingsPanes_;
     std::unique_ptr<FileManager> fileManager_;
     BootClock clock_;
     TimerSleeper sleeper_;

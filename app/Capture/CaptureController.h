@@ -130,6 +130,7 @@ public:
     void refreshSystemState();
     bool systemSavesToWatchedFolder() const;
     std::string dedicatedFolder() const;
+    const ScreenshotFolderAdvisor& folderAdvisor() const { return folderAdvisor_; }
     std::string recommendedFolder() const;
     void setShowsFloatingThumbnail(bool shows);
     /// Takes `folder` as the watched folder; with `configureScreenshotSettings`
@@ -209,8 +210,12 @@ private:
     static QCoro::Task<bool> sleepFor(QPointer<CaptureController> self, std::chrono::nanoseconds interval,
                                       std::stop_token stop);
 
-    /// Remembers the backup before the first change; false (nothing may change) when it could not be kept.
-    bool rememberSystemSettings();
+    enum class Remembered { cannotChange, storedBefore, storedNow };
+    /// Remembers the backup before the first change; cannotChange (nothing may
+    /// change) when it could not be kept; storedNow when this call stored it.
+    Remembered rememberSystemSettings();
+    /// Drops the backup that the same operation stored when its write failed.
+    void forgetBackupAfterFailedWrite(Remembered remembered, bool written);
     /// Logs a failed write, keeps its description, refreshes; a success clears the description.
     void settingsWritten(const Expected<void, DefaultsWriteError>& result, const char* what);
     void setLastSettingsWriteError(std::optional<std::string> error);

@@ -50,10 +50,12 @@ void CaptureController::settingsWritten(const Expected<void, DefaultsWriteError>
     refreshSystemState();
 }
 
-bool CaptureController::rememberSystemSettings() {
+CaptureController::Remembered CaptureController::rememberSystemSettings() {
+    bool storedNow = false;
     if (!preferences_.preferences().systemScreenshotBackup) {
         const ScreenshotSettingsBackup backup = systemSettings_.backup();
         preferences_.update([&](AppPreferences& p) { p.systemScreenshotBackup = backup; });
+        storedNow = true;
     } else if (preferences_.lastSaveError()) {
         // The record holds a backup whose save failed earlier: store it before any change.
         preferences_.persist();
@@ -63,9 +65,17 @@ bool CaptureController::rememberSystemSettings() {
         qCCritical(Log::app(), "Screenshot settings left unchanged, their backup was not stored: %s", error->c_str());
         setLastSettingsWriteError(*error);
         refreshSystemState();
-        return false;
+        return Remembered::cannotChange;
     }
-    return true;
+    return storedNow ? Remembered::storedNow : Remembered::storedBefore;
+}
+
+void CaptureController::forgetBackupAfterFailedWrite(Remembered remembered, bool written) {
+    // A backup taken for a change that never happened would claim a change,
+    // and one read from an unreadable store would erase the user's values at
+    // a restore. One stored by an earlier operation stays.
+    if (written || remembered != Remembered::storedNow) return;
+    preferences_.update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
 }
 
 bool CaptureController::systemSavesToWatchedFolder() const {
@@ -86,8 +96,10 @@ std::string CaptureController::recommendedFolder() const {
 }
 
 void CaptureController::setShowsFloatingThumbnail(bool shows) {
-    if (!rememberSystemSettings()) return;
+    const Remembered remembered = rememberSystemSettings();
+    if (remembered == Remembered::cannotChange) return;
     const auto written = systemSettings_.setShowsFloatingThumbnail(shows);
+    forgetBackupAfterFailedWrite(remembered, bool(written));
     services_.applier.applyChangedSettings();
     settingsWritten(written, "change the floating thumbnail setting");
     if (written) qCInfo(Log::app(), "Floating thumbnail set to %d by the user", shows ? 1 : 0);
@@ -105,8 +117,10 @@ Expected<void, std::error_code> CaptureController::adoptFolder(const std::string
     if (configureScreenshotSettings) {
         const std::vector<SystemSettingChange> rows = systemSettings_.plannedChanges(folder, instantEditor);
         const bool changes = std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.isChange; });
-        if (changes && rememberSystemSettings()) {
+        const Remembered remembered = changes ? rememberSystemSettings() : Remembered::cannotChange;
+        if (remembered != Remembered::cannotChange) {
             const auto applied = systemSettings_.apply(folder, instantEditor);
+            forgetBackupAfterFailedWrite(remembered, bool(applied));
             settingsWritten(applied ? Expected<void, DefaultsWriteError>()
                                     : Expected<void, DefaultsWriteError>(unexpected(applied.error())),
                             "configure the screenshot settings");
@@ -134,8 +148,10 @@ void CaptureController::restoreSystemSettings() {
 void CaptureController::saveSystemScreenshotsToWatchedFolder() {
     const auto source = preferences_.preferences().sourceFolder;
     if (!source) return;
-    if (!rememberSystemSettings()) return;
+    const Remembered remembered = rememberSystemSettings();
+    if (remembered == Remembered::cannotChange) return;
     const auto saved = systemSettings_.saveScreenshots(source->url());
+    forgetBackupAfterFailedWrite(remembered, bool(saved));
     services_.applier.applyChangedSettings();
     settingsWritten(saved, "set the screenshot location");
     if (saved) qCInfo(Log::app(), "Screenshot location set to the watched folder by the user");

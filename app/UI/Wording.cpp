@@ -47,8 +47,10 @@ constexpr Wording::Entry entries[] = {
      "Couldn't turn it on: %@. Make sure your autostart folder can be written."},
     {"Show icon in Dock", "Show icon in task bar"},
     {"Show icon in menu bar", "Show icon in system tray"},
+    // No desktop has a common way to take a program's windows off its task
+    // bar: the switch only keeps the tray icon on, and the caption says so.
     {"The menu bar icon stays visible while the Dock icon is hidden.",
-     "The tray icon stays visible while the task bar icon is hidden."},
+     "The tray icon stays on while “Show icon in task bar” is off. Open Tavrelo windows still show in the task bar."},
     {"macOS screenshots", "Screenshot settings"},
     {"macOS screenshot location", "Screenshot location setting"},
     {"macOS setting", "Screenshot setting"},

@@ -74,9 +74,13 @@ XdgAutostartLoginItemService::XdgAutostartLoginItemService(std::string autostart
       entryPath_(paths::appendComponent(folder_, std::string(Log::subsystem) + ".desktop")),
       executable_(std::move(executable)) {}
 
-std::shared_ptr<XdgAutostartLoginItemService> XdgAutostartLoginItemService::forCurrentUser() {
+std::string XdgAutostartLoginItemService::userAutostartFolder() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_shared<XdgAutostartLoginItemService>(paths::appendComponent(config.toStdString(), "autostart"),
+    return paths::appendComponent(config.toStdString(), "autostart");
+}
+
+std::shared_ptr<XdgAutostartLoginItemService> XdgAutostartLoginItemService::forCurrentUser() {
+    return std::make_shared<XdgAutostartLoginItemService>(userAutostartFolder(),
                                                           QCoreApplication::applicationFilePath().toStdString());
 }
 

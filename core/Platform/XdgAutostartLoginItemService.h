@@ -21,6 +21,8 @@ public:
     /// The user's autostart folder (under QStandardPaths' generic config
     /// location, which honours XDG_CONFIG_HOME) and the running binary.
     static std::shared_ptr<XdgAutostartLoginItemService> forCurrentUser();
+    /// The user's autostart folder that forCurrentUser() writes into.
+    static std::string userAutostartFolder();
 
     /// enabled: the entry exists, is a desktop entry, and is neither hidden nor
     /// switched off; disabled: no entry, or one that is hidden or switched off;

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrelo::app {
@@ -21,7 +22,58 @@ void ElidedLabel::setText(const QString& text) {
     update();
 }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideMiddle, width()); }
+QString ElidedLabel::shownText() const {
+    if (maximumLines_ <= 1) return fontMetrics().elidedText(text_, Qt::ElideMiddle, width());
+    return shownLines().join(QString());
+}
+
+bool ElidedLabel::isElided() const { return shownText() != text_; }
+
+void ElidedLabel::setMaximumLines(int lines) {
+    maximumLines_ = std::max(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(maximumLines_ > 1);
+    policy.setVerticalPolicy(maximumLines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    refreshToolTip();
+    update();
+}
+
+namespace {
+
+// The text broken anywhere into lines of at most `width`.
+QStringList wrapAnywhere(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+            lines.append(line);
+            line.clear();
+        }
+        line += c;
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines.append(line);
+    return lines;
+}
+
+} // namespace
+
+QStringList ElidedLabel::linesAt(int width) const {
+    if (maximumLines_ <= 1) return {fontMetrics().elidedText(text_, Qt::ElideMiddle, width)};
+    const QFontMetrics metrics = fontMetrics();
+    QStringList lines = wrapAnywhere(text_, metrics, std::max(1, width));
+    // Too long: lose the middle until the rest fits the lines.
+    for (int budget = width * maximumLines_; lines.size() > maximumLines_ && budget > 0; budget -= metrics.averageCharWidth())
+        lines = wrapAnywhere(metrics.elidedText(text_, Qt::ElideMiddle, budget), metrics, std::max(1, width));
+    return lines;
+}
+
+QStringList ElidedLabel::shownLines() const { return linesAt(width()); }
+
+int ElidedLabel::heightForWidth(int width) const {
+    return int(std::min<qsizetype>(linesAt(width).size(), maximumLines_)) * fontMetrics().height();
+}
 
 QSize ElidedLabel::sizeHint() const {
     // Rounded up from the exact advance, so the full text fits at its own size.
@@ -35,11 +87,20 @@ QSize ElidedLabel::minimumSizeHint() const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    if (maximumLines_ <= 1) {
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+        return;
+    }
+    int top = 0;
+    for (const QString& line : shownLines()) {
+        painter.drawText(QRect(0, top, width(), fontMetrics().height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += fontMetrics().height();
+    }
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (maximumLines_ > 1 && height() != heightForWidth(width())) updateGeometry();
     refreshToolTip();
 }
 

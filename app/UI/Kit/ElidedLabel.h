@@ -1,6 +1,8 @@
 #pragma once
-// One line of text elided in the middle when it does not fit (paths keep both
-// ends); the full text is the tooltip only while it is elided.
+// A line of text elided in the middle when it does not fit (paths keep both
+// ends); the full text is the tooltip only while it is elided. With a line
+// limit above one, the text wraps anywhere onto up to that many lines first,
+// and only then loses its middle.
 
 #include <QWidget>
 
@@ -16,7 +18,14 @@ public:
     void setText(const QString& text);
     /// The text as shown at the current width.
     QString shownText() const;
-    bool isElided() const { return shownText() != text_; }
+    bool isElided() const;
+    int maximumLines() const { return maximumLines_; }
+    void setMaximumLines(int lines);
+    /// The lines shown at the current width.
+    QStringList shownLines() const;
+
+    bool hasHeightForWidth() const override { return maximumLines_ > 1; }
+    int heightForWidth(int width) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,7 +37,9 @@ protected:
 
 private:
     void refreshToolTip();
+    QStringList linesAt(int width) const;
     QString text_;
+    int maximumLines_ = 1;
 };
 
 } // namespace tavrelo::app

@@ -1,4 +1,4 @@
-#include "CaptureControllerHarness.h"
+#include "support/CaptureControllerHarness.h"
 
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "Foundation/Paths.h"
@@ -85,6 +85,40 @@ TEST(CaptureControllerSettings, AFailedWriteIsReportedAndTheStoredValueShown) {
     EXPECT_FALSE(controller.showsFloatingThumbnail());
     EXPECT_EQ(controller.lastSettingsWriteError(), std::nullopt);
     EXPECT_EQ(changes, 2);
+}
+
+TEST(CaptureControllerSettings, AFailedWriteLeavesNoBackupOfItsOwnButKeepsAnEarlierOne) {
+    struct Case {
+        const char* operation;
+        std::function<void(app::CaptureController&, test::ControllerHarness&)> run;
+    };
+    const std::vector<Case> cases{
+        {"thumbnail", [](auto& c, auto&) { c.setShowsFloatingThumbnail(false); }},
+        {"save here", [](auto& c, auto&) { c.saveSystemScreenshotsToWatchedFolder(); }},
+        {"adopt", [](auto& c, auto& h) { ASSERT_TRUE(c.adoptFolder(h.other, true, true)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        test::ControllerHarness h;
+        h.screenshotPreferences.values[screenshot_keys::target] = std::string("clipboard");
+        auto& controller = h.make();
+        h.watchingPreferences(h.folder);
+        for (const char* key : screenshot_keys::managedKeys) h.screenshotPreferences.failingKeys.insert(key);
+        c.run(controller, h);
+        EXPECT_EQ(h.preferences.preferences().systemScreenshotBackup, std::nullopt);
+        EXPECT_TRUE(controller.lastSettingsWriteError().has_value());
+        EXPECT_EQ(h.screenshotPreferences.writes, 0);
+
+        // A backup stored by an earlier change stays when a later write fails.
+        h.screenshotPreferences.failingKeys.clear();
+        controller.setShowsFloatingThumbnail(false);
+        const auto earlier = h.preferences.preferences().systemScreenshotBackup;
+        ASSERT_TRUE(earlier.has_value());
+        h.screenshotPreferences.failingKeys.insert(screenshot_keys::thumbnail);
+        h.screenshotPreferences.failingKeys.insert(screenshot_keys::location);
+        c.run(controller, h);
+        EXPECT_EQ(h.preferences.preferences().systemScreenshotBackup, earlier);
+    }
 }
 
 TEST(CaptureControllerSettings, AdoptingAFolder) {

@@ -1,4 +1,4 @@
-#include "CaptureControllerHarness.h"
+#include "support/CaptureControllerHarness.h"
 
 #include <gtest/gtest.h>
 

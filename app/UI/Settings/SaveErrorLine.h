@@ -1,0 +1,41 @@
+#pragma once
+// Red caption texts of the settings. RedCaption: a caption-sized label in the
+// theme's red that wraps onto as many lines as its width needs.
+// SaveErrorLine: the last failed save of the preferences, verbatim, after a
+// warning symbol; shown only while PreferencesModel::lastSaveError is set, so
+// a value kept for this run only is never passed off as stored.
+
+#include <QLabel>
+
+namespace tavrelo {
+class PreferencesModel;
+}
+
+namespace tavrelo::app {
+
+class RedCaption : public QLabel {
+    Q_OBJECT
+public:
+    explicit RedCaption(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class SaveErrorLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit SaveErrorLine(PreferencesModel& model, QWidget* parent = nullptr);
+
+    QLabel* label() const { return label_; }
+    void refresh();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    PreferencesModel& model_;
+    RedCaption* label_;
+};
+
+} // namespace tavrelo::app

@@ -1,0 +1,42 @@
+#pragma once
+// What the settings tests share: a preferences model over a memory domain
+// (its writes counted), and the light theme.
+
+#include "Platform/MemoryDefaultsDomain.h"
+#include "Preferences/PreferencesModel.h"
+#include "Preferences/PreferencesStore.h"
+#include "UI/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace tavrelo::test {
+
+struct MemoryPreferences {
+    std::shared_ptr<MemoryDefaultsDomain> domain = std::make_shared<MemoryDefaultsDomain>();
+    PreferencesModel model{std::make_shared<UserDefaultsPreferencesStore>(domain)};
+
+    /// Sets the record without writing (the start of a case).
+    void start(const std::function<void(AppPreferences&)>& change) {
+        AppPreferences p = model.preferences();
+        change(p);
+        model.setPreferences(p);
+    }
+    int writes() const { return domain->writeCount(); }
+    /// The record as stored, read back through a fresh store.
+    AppPreferences stored() const { return UserDefaultsPreferencesStore(domain).load(); }
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::Theme::setCurrentScheme(app::ColorScheme::light);
+        QApplication::setPalette(app::Theme::palette(app::ColorScheme::light));
+    }
+};
+
+} // namespace tavrelo::test
