@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
