@@ -20,12 +20,14 @@
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
+#include "UI/Onboarding/OnboardingView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
 
 namespace tavrelo::app {
@@ -129,6 +131,37 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                             });
     notifier_ = std::make_unique<CaptureNotifier>(openInEditor(this), *notificationCenter_, libvipsThumbnails(),
                                                   temporaryFiles_);
+
+    windows_.registerWindow(QStringLiteral("onboarding"), [this]() -> QWidget* {
+        auto* window = new OnboardingView(
+            OnboardingServices{
+                .preferences = preferences_,
+                .capture = *capture_,
+                .updates = updates_,
+                .loginItem = loginItem_,
+                .panes = settingsPanes_,
+                .dialogs = dialogs_,
+                .appearance = *appearance_,
+                .setCaptureAction = [this](CaptureAction action) { return setCaptureAction(action); },
+                .updateHost = QString(),
+            },
+            {});
+        // Finishing closes this window for good: a later open makes a new one.
+        window->setFinish([this, view = QPointer<OnboardingView>(window)] {
+            if (view) {
+                view->close();
+                view->deleteLater();
+            }
+            showEditor();
+        });
+        // Centred on the screen's available area; Linux restores no window frames.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        return window;
+    });
 
     termination_.setSteps(Termination::Steps{
         .saveCheckpoint = [this] { capture_->saveCheckpoint(); },

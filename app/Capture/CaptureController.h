@@ -131,6 +131,7 @@ public:
     bool systemSavesToWatchedFolder() const;
     std::string dedicatedFolder() const;
     const ScreenshotFolderAdvisor& folderAdvisor() const { return folderAdvisor_; }
+    const ScreenshotSystemSettings& systemSettings() const { return systemSettings_; }
     std::string recommendedFolder() const;
     void setShowsFloatingThumbnail(bool shows);
     /// Takes `folder` as the watched folder; with `configureScreenshotSettings`

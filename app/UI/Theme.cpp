@@ -70,7 +70,8 @@ qreal Theme::pixelSize(TextStyle style) {
     case TextStyle::body: return 13;
     case TextStyle::callout: return 12;
     case TextStyle::subheadline: return 11;
-    case TextStyle::caption: return 10;
+    case TextStyle::caption:
+    case TextStyle::caption2: return 10;
     case TextStyle::title3: return 15;
     case TextStyle::title2: return 17;
     case TextStyle::title: return 22;

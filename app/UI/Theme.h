@@ -17,7 +17,7 @@ enum class ColorScheme { light, dark };
 enum class ThemeColor { canvas, bar, panel, raised, border, hover, selection };
 
 /// Named text sizes, in pixels with their weights (see Theme::font(TextStyle)).
-enum class TextStyle { headline, body, callout, subheadline, caption, title3, title2, title, largeTitle };
+enum class TextStyle { headline, body, callout, subheadline, caption, caption2, title3, title2, title, largeTitle };
 
 class Theme {
 public:

@@ -1,0 +1,365 @@
+#include "UI/Onboarding/OnboardingBlocks.h"
+#include "UI/Onboarding/OnboardingView.h"
+#include "UI/Kit/Animations.h"
+#include "UI/Kit/PillButton.h"
+#include "UI/Settings/TrailingSwitchRow.h"
+#include "UI/Wording.h"
+
+#include "support/OnboardingHarness.h"
+#include "support/VisibleTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tavrelo;
+using namespace tavrelo::app;
+using tavrelo::test::visibleTexts;
+using tavrelo::test::visibleTextsNamingTheMac;
+
+namespace {
+
+class Onboarding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Animations::setEnabled(false);
+        Theme::setCurrentScheme(ColorScheme::light);
+    }
+};
+
+/// What the footer offers: the buttons shown, in order, with the primary's
+/// title and whether it is prominent.
+struct Footer {
+    bool skipSetup;
+    bool back;
+    QString primary;
+    bool prominent;
+    friend bool operator==(const Footer&, const Footer&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Footer& f) {
+        return out << "{skip " << f.skipSetup << ", back " << f.back << ", " << f.primary.toStdString()
+                   << (f.prominent ? " (prominent)" : "") << "}";
+    }
+};
+
+Footer footerOf(OnboardingView& view) {
+    return {!view.skipSetupButton()->isHidden(), !view.backButton()->isHidden(), view.primaryButton()->text(),
+            view.primaryButton()->isProminent()};
+}
+
+/// The texts of the labels a user sees now under `root`.
+QStringList shownTexts(QWidget* root) {
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root->window()) && !label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+void pressReturn(QWidget& window) {
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Return);
+}
+
+TEST_F(Onboarding, TheFooterAndEveryStepChangeByClicksAndByReturn) {
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "Return" : "clicks");
+        test::OnboardingHarness h;
+        OnboardingView& view = h.make();
+        view.show();
+        const auto primary = [&] {
+            if (byReturn)
+                pressReturn(view);
+            else
+                view.primaryButton()->click();
+        };
+        EXPECT_EQ(view.step(), 0);
+        EXPECT_EQ(footerOf(view), (Footer{true, false, "Get Started", true}));
+        primary();
+        EXPECT_EQ(view.step(), 1);
+        EXPECT_EQ(footerOf(view), (Footer{true, true, "Continue", true}));
+        primary(); // adopts the proposal
+        ASSERT_EQ(view.step(), 2) << (view.folderError() ? view.folderError()->toStdString() : "");
+        EXPECT_EQ(footerOf(view), (Footer{true, true, "Continue", true}));
+        primary();
+        EXPECT_EQ(view.step(), 3);
+        EXPECT_EQ(footerOf(view), (Footer{false, true, "Skip", false}));
+        h.capture.controller->setTestCapture(TestCaptureState::succeeded("shot.png"));
+        EXPECT_EQ(footerOf(view), (Footer{false, true, "Continue", true}));
+        primary();
+        EXPECT_EQ(view.step(), 4);
+        EXPECT_EQ(footerOf(view), (Footer{false, false, "Done", true}));
+        // Back walks one step; the sidebar follows.
+        view.goToStep(3);
+        view.backButton()->click();
+        EXPECT_EQ(view.step(), 2);
+        EXPECT_EQ(view.stepRow(2)->state(), StepRow::State::current);
+        EXPECT_EQ(view.stepRow(1)->state(), StepRow::State::done);
+        view.goToStep(4);
+        primary();
+        EXPECT_EQ(h.finished, 1);
+        EXPECT_TRUE(h.capture.preferences.preferences().hasCompletedOnboarding);
+        EXPECT_TRUE(h.capture.preferences.preferences().watchingEnabled) << "Done turns watching on";
+        EXPECT_TRUE(visibleTextsNamingTheMac(&view).isEmpty()) << visibleTextsNamingTheMac(&view).join(" | ").toStdString();
+    }
+}
+
+TEST_F(Onboarding, SkipSetupAndDoneWithoutAFolderLeaveWatchingAsItWas) {
+    {
+        test::OnboardingHarness h;
+        OnboardingView& view = h.make();
+        view.show();
+        view.goToStep(1);
+        view.skipSetupButton()->click();
+        EXPECT_EQ(h.finished, 1);
+        EXPECT_TRUE(h.capture.preferences.preferences().hasCompletedOnboarding);
+        EXPECT_FALSE(h.capture.preferences.preferences().watchingEnabled);
+        EXPECT_FALSE(h.capture.preferences.preferences().sourceFolder.has_value());
+    }
+    {
+        test::OnboardingHarness h;
+        OnboardingView& view = h.make();
+        view.goToStep(4);
+        view.primaryButton()->click();
+        EXPECT_EQ(h.finished, 1);
+        EXPECT_TRUE(h.capture.preferences.preferences().hasCompletedOnboarding);
+        EXPECT_FALSE(h.capture.preferences.preferences().watchingEnabled) << "no source folder: left as it was";
+    }
+}
+
+TEST_F(Onboarding, TheProposalFollowsItsRulesInOrder) {
+    test::OnboardingHarness h;
+    h.capture.make();
+    const ScreenshotFolderAdvisor& advisor = h.capture.controller->folderAdvisor();
+    const std::string home = h.capture.home;
+    const std::string desktop = home + "/Desktop";
+    const std::string recommended = home + "/Pictures/Screenshots";
+    struct Case {
+        const char* name;
+        FolderProposal proposal;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"fresh, yes", {std::nullopt, std::nullopt, true, recommended, desktop}, recommended},
+        {"fresh, no", {std::nullopt, std::nullopt, false, recommended, desktop}, desktop},
+        {"a stored generic folder is passed over", {std::nullopt, home + "/Downloads", true, recommended, desktop},
+         recommended},
+        {"a stored own folder is used", {std::nullopt, home + "/Shots", false, recommended, desktop}, home + "/Shots"},
+        {"a picked folder wins", {home + "/Picked", home + "/Shots", true, recommended, desktop}, home + "/Picked"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.proposal.proposed(advisor), c.expected) << c.name;
+
+    // In the view: a picked folder stays in both choices until a choice card is clicked.
+    OnboardingView& view = h.make();
+    view.goToStep(1);
+    EXPECT_EQ(view.proposedFolder(), h.capture.controller->recommendedFolder());
+    h.capture.dialogs.folderAnswers.push_back(h.capture.other);
+    view.folderCard()->changeButton()->click();
+    ASSERT_TRUE(test::runUntil([&] { return view.proposedFolder() == h.capture.other; }));
+    ASSERT_EQ(h.capture.dialogs.folderRequests.size(), 1u);
+    EXPECT_EQ(h.capture.dialogs.folderRequests[0].start, std::optional<std::string>(home + "/Pictures"));
+    view.noCard()->click();
+    EXPECT_EQ(view.proposedFolder(), desktop);
+}
+
+TEST_F(Onboarding, TheFolderStepWarnsAboutWhatWouldHideScreenshots) {
+    test::OnboardingHarness h;
+    h.capture.make();
+    OnboardingView& view = h.make();
+    view.show();
+    view.goToStep(1);
+    const auto shown = [&] { return shownTexts(view.stepContent(1)).join(" | "); };
+    // Yes: the tidy hint names the generic system folder, the panel and its caption show.
+    EXPECT_TRUE(shown().contains("Desktop")) << shown().toStdString();
+    EXPECT_FALSE(view.folderCard()->path().isEmpty());
+    EXPECT_TRUE(view.folderCard()->showsBadge()) << "~/Pictures/Screenshots does not exist yet";
+
+    // No, saving to files in the proposed folder: no warning.
+    view.noCard()->click();
+    EXPECT_FALSE(shown().contains("clipboard")) << shown().toStdString();
+    EXPECT_FALSE(shown().contains("not this folder")) << shown().toStdString();
+
+    // No, with the tool sending screenshots to the clipboard.
+    h.capture.screenshotPreferences.values["target"] = std::string("clipboard");
+    h.capture.controller->refreshSystemState();
+    EXPECT_TRUE(shown().contains("clipboard")) << shown().toStdString();
+
+    // No, with a stored folder of its own elsewhere: the folder warning; the
+    // same folder written with a trailing "/" or "." is the same folder.
+    h.capture.screenshotPreferences.values.erase("target");
+    h.capture.controller->refreshSystemState();
+    h.capture.preferences.update([&](AppPreferences& p) { p.sourceFolder = StoredFileReference(h.capture.other); });
+    EXPECT_TRUE(shown().contains("not this folder")) << shown().toStdString();
+    for (const std::string& same : {h.capture.other + "/", h.capture.other + "/."}) {
+        h.capture.screenshotPreferences.values["location"] = same;
+        h.capture.controller->refreshSystemState();
+        EXPECT_FALSE(shown().contains("not this folder")) << same << ": " << shown().toStdString();
+    }
+    EXPECT_EQ(h.capture.screenshotPreferences.writes, 0) << "the step only reads";
+}
+
+TEST_F(Onboarding, AFolderThatCannotBeMadeOrSavedKeepsTheStepWithTheSystemsText) {
+    struct Case {
+        const char* name;
+        std::function<void(test::OnboardingHarness&)> arrange;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"a regular file where the Pictures folder should be",
+         [](test::OnboardingHarness& h) {
+             std::filesystem::remove_all(h.capture.home + "/Pictures");
+             std::ofstream(h.capture.home + "/Pictures") << "not a folder";
+         },
+         "Couldn't create the folder: "},
+        {"preferences that cannot be saved",
+         [](test::OnboardingHarness& h) {
+             h.capture.preferencesDomain->setWriteFailure(DefaultsWriteError{DefaultsWriteError::Cause::notWritable, 28, "disk full"});
+         },
+         "Couldn't save your settings: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::OnboardingHarness h;
+        h.capture.make();
+        c.arrange(h);
+        OnboardingView& view = h.make();
+        view.goToStep(1);
+        view.primaryButton()->click();
+        EXPECT_EQ(view.step(), 1);
+        ASSERT_TRUE(view.folderError().has_value());
+        EXPECT_TRUE(view.folderError()->startsWith(QString::fromUtf8(c.expected))) << view.folderError()->toStdString();
+        EXPECT_GT(view.folderError()->size(), QString::fromUtf8(c.expected).size()) << "the system's text follows";
+        EXPECT_TRUE(shownTexts(view.stepContent(1)).contains(*view.folderError()));
+        // A picked folder clears the error.
+        h.capture.dialogs.folderAnswers.push_back(h.capture.other);
+        view.folderCard()->changeButton()->click();
+        ASSERT_TRUE(test::runUntil([&] { return !view.folderError().has_value(); }));
+    }
+}
+
+TEST_F(Onboarding, WithNoTheMissingProposalIsCreatedSoTheWatcherFindsIt) {
+    test::OnboardingHarness h;
+    h.capture.make();
+    std::filesystem::remove_all(h.capture.home + "/Desktop");
+    h.capture.controller->refreshSystemState();
+    OnboardingView& view = h.make();
+    view.goToStep(1);
+    view.noCard()->click();
+    ASSERT_TRUE(view.folderCard()->showsBadge());
+    view.primaryButton()->click();
+    EXPECT_EQ(view.step(), 2);
+    EXPECT_TRUE(std::filesystem::is_directory(h.capture.home + "/Desktop"));
+    EXPECT_EQ(h.capture.screenshotPreferences.writes, 0) << "No changes no screenshot setting";
+}
+
+TEST_F(Onboarding, OpeningWritesNoAppearanceAndAChoiceIsAppliedOnce) {
+    test::OnboardingHarness h;
+    OnboardingView& view = h.make();
+    view.show();
+    EXPECT_EQ(h.appearanceDomain.writeCount(), 0);
+    view.appearanceSwitcher()->button(AppAppearance::dark)->click();
+    EXPECT_EQ(h.appearanceDomain.writeCount(), 1);
+    EXPECT_EQ(h.appearance.choice(), AppAppearance::dark);
+    EXPECT_TRUE(view.appearanceSwitcher()->button(AppAppearance::dark)->isChecked());
+    view.appearanceSwitcher()->button(AppAppearance::dark)->click();
+    EXPECT_EQ(h.appearanceDomain.writeCount(), 1) << "the same choice again is no change";
+    Theme::setCurrentScheme(ColorScheme::light);
+}
+
+TEST_F(Onboarding, TheFirstScreenshotStepStartsATestOnlyWhenItComesOnScreen) {
+    using Kind = TestCaptureState::Kind;
+    struct Case {
+        TestCaptureState before;
+        Kind after;
+    };
+    for (const Case& c : {Case{TestCaptureState::idle(), Kind::waiting}, Case{TestCaptureState::waiting(), Kind::waiting},
+                          Case{TestCaptureState::timedOut(), Kind::waiting},
+                          Case{TestCaptureState::succeeded("a.png"), Kind::succeeded}}) {
+        test::OnboardingHarness h;
+        h.capture.make();
+        h.capture.controller->setTestCapture(c.before);
+        OnboardingView& view = h.make();
+        view.goToStep(3);
+        EXPECT_TRUE(h.capture.controller->testCapture().is(c.after));
+        EXPECT_TRUE(h.capture.preferences.preferences().watchingEnabled);
+    }
+    // Back from Ready after a success keeps it; a show by the program while
+    // waiting restarts the wait, a visible window asked to show again does not.
+    test::OnboardingHarness h;
+    OnboardingView& view = h.make();
+    view.goToStep(3);
+    h.capture.controller->setTestCapture(TestCaptureState::succeeded("shot 1 — 東京.png"));
+    view.goToStep(4);
+    view.backButton()->click();
+    EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::succeeded));
+    EXPECT_TRUE(shownTexts(view.stepContent(3)).contains("It works! Tavrelo got your screenshot."));
+    h.capture.controller->setTestCapture(TestCaptureState::timedOut());
+    view.show();
+    EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::waiting)) << "shown by the program: the test restarts";
+    h.capture.controller->setTestCapture(TestCaptureState::timedOut());
+    view.show(); // already visible: no Show event
+    EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::timedOut));
+}
+
+TEST_F(Onboarding, TheReadyStepOffersUpdatesOnlyWhenTheyAreAvailable) {
+    {
+        test::OnboardingHarness h;
+        OnboardingView& view = h.make();
+        view.show();
+        view.goToStep(4);
+        EXPECT_FALSE(shownTexts(view.stepContent(4)).join("|").contains("up to date"));
+    }
+    {
+        test::OnboardingHarness h(true);
+        h.capture.preferences.update([](AppPreferences& p) { p.showInDock = false; });
+        OnboardingView& view = h.make();
+        view.show();
+        view.goToStep(4);
+        const QStringList texts = shownTexts(view.stepContent(4));
+        EXPECT_TRUE(texts.join("|").contains("Keep Tavrelo up to date automatically")) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.join("|").contains("updates.example"));
+        // The tray switch is disabled and on while the task bar icon is off.
+        TrailingSwitchRow* tray = nullptr;
+        for (auto* row : view.stepContent(4)->findChildren<TrailingSwitchRow*>())
+            if (row->textLabel() &&
+                row->textLabel()->text() == Wording::text("Show icon in menu bar"))
+                tray = row;
+        ASSERT_NE(tray, nullptr);
+        EXPECT_FALSE(tray->isEnabled());
+        EXPECT_TRUE(tray->isChecked());
+    }
+}
+
+TEST_F(Onboarding, EveryStepFitsTheWindowAndScrollsRatherThanCutting) {
+    test::OnboardingHarness h;
+    h.capture.make();
+    h.capture.preferencesDomain->setWriteFailure(DefaultsWriteError{DefaultsWriteError::Cause::notWritable, 28, "disk full"});
+    OnboardingView& view = h.make();
+    view.show();
+    EXPECT_EQ(view.size(), OnboardingView::fixedSize);
+    view.goToStep(1);
+    view.primaryButton()->click(); // the tallest state: Yes, tidy label, panel and an error
+    ASSERT_TRUE(view.folderError().has_value());
+    for (int step = 0; step < OnboardingView::stepCount; ++step) {
+        view.goToStep(step);
+        QApplication::processEvents();
+        QScrollArea* scroll = view.stepScrollArea(step);
+        const QRect footer = view.primaryButton()->geometry();
+        EXPECT_LE(scroll->mapTo(&view, QPoint(0, scroll->height())).y(),
+                  view.primaryButton()->mapTo(&view, QPoint(0, 0)).y())
+            << "step " << step << " reaches under the footer " << footer.y();
+        for (QLabel* label : scroll->widget()->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&view) || !label->wordWrap()) continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << "step " << step << ": " << label->text().toStdString();
+        }
+    }
+}
+
+} // namespace
