@@ -67,8 +67,11 @@ ImageCodecCapabilities ImageCodecCapabilities::fromIdentifierLists(const CodecId
     return {members(lists.readable), members(lists.writable)};
 }
 
-ImageCodecCapabilities ImageCodecCapabilities::current() {
-    return fromIdentifierLists(probeVips());
+const ImageCodecCapabilities& ImageCodecCapabilities::current() {
+    // The codec libraries cannot change while the process runs; the HEIF
+    // trial encode alone starts an HEVC encoder, so it runs once.
+    static const ImageCodecCapabilities probed = fromIdentifierLists(probeVips());
+    return probed;
 }
 
 } // namespace tavrelo

@@ -2,7 +2,7 @@
 // Which of the five formats this machine's libvips can read and write.
 //
 // The codec libraries behind libvips differ from build to build (libheif may
-// come without an HEVC encoder), so each call asks again: a format is readable
+// come without an HEVC encoder), so the process asks once: a format is readable
 // when its loader exists, writable when its saver exists and a trial encode of
 // a tiny image to memory succeeds. The answers become lists of type
 // identifiers, and a format counts only when its own identifier is in a list
@@ -30,8 +30,9 @@ struct ImageCodecCapabilities {
 
     friend bool operator==(const ImageCodecCapabilities&, const ImageCodecCapabilities&) = default;
 
-    /// A fresh probe of libvips; never fails (an unusable libvips gives empty sets).
-    static ImageCodecCapabilities current();
+    /// The probe of libvips, made at the first call and kept for the
+    /// process; never fails (an unusable libvips gives empty sets).
+    static const ImageCodecCapabilities& current();
     /// The membership rule over given lists.
     static ImageCodecCapabilities fromIdentifierLists(const CodecIdentifierLists& lists);
     /// What libvips reports now, as identifier lists.

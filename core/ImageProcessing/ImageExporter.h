@@ -40,8 +40,8 @@ private:
 };
 
 struct ImageExporter {
-    /// The format's bytes. Refuses a format this machine cannot write (asked
-    /// afresh each call); JPEG gets transparent areas laid onto white; no
+    /// The format's bytes. Refuses a format this machine cannot write (the
+    /// process's one probe, ImageCodecCapabilities::current()); JPEG gets transparent areas laid onto white; no
     /// metadata is written, only the image's own colour profile. The encoder
     /// reads the QImage's own pixels; a caller that moves its only reference
     /// in spares the one copy a premultiplied image would otherwise need.
@@ -49,7 +49,7 @@ struct ImageExporter {
     static Expected<std::string, ImageExportError> encode(QImage image, ImageFormat format, double quality);
     static Expected<std::string, ImageExportError> encode(const vips::VImage& image, ImageFormat format,
                                                           double quality);
-    /// The same, checked against the given capabilities instead of a fresh probe.
+    /// The same, checked against the given capabilities instead of the process's probe.
     static Expected<std::string, ImageExportError> encode(const vips::VImage& image, ImageFormat format, double quality,
                                                           const ImageCodecCapabilities& capabilities);
 

@@ -4,8 +4,9 @@
 // lays transparency onto a background for JPEG, encodes (libvips' savers, or
 // the WebP encoder) to memory and commits the bytes under a free name through
 // the atomic writer. The decode streams into the encoder: the decoded image is
-// not held whole beside the encoder's input (only a WebP or HEIF source, whose
-// loader decodes whole frames, and a sideways photo turned upright still are).
+// not held whole beside the encoder's input (only an HEIF source or an animated
+// WebP, whose loaders decode whole frames, a still WebP, decoded once into one
+// buffer at the scaled size, and a sideways photo turned upright still are).
 
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/ImageProcessingEngine.h"

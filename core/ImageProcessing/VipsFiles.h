@@ -100,7 +100,8 @@ vips::VImage openImageFile(const std::string& path, VipsAccess access);
 
 /// The first page decoded with its longer side at most `maxSide` pixels
 /// (never enlarged), shrunk while loading where the format allows, turned
-/// upright by its EXIF orientation. Lazy until its pixels are read.
+/// upright by its EXIF orientation. Lazy until its pixels are read, except
+/// for a still WebP, decoded at once into one buffer at the shrunk size.
 vips::VImage thumbnailOfFile(const std::string& path, int maxSide);
 
 /// The image's pixels computed now into memory of their own, with its header

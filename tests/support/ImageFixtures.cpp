@@ -2,6 +2,8 @@
 
 #include "support/TempDir.h"
 
+#include <QByteArray>
+
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
@@ -121,6 +123,17 @@ std::string pngWithTextChunk(const std::string& png, const std::string& keyword,
     // The signature (8 bytes) and the IHDR chunk (25) come first; text may follow.
     constexpr std::size_t afterHeader = 8 + 25;
     return png.substr(0, afterHeader) + chunk("tEXt", keyword + '\0' + text) + png.substr(afterHeader);
+}
+
+std::string pngWithCompressedText(const std::string& png, int chunks, std::size_t inflatedBytes) {
+    // qCompress gives the stream's length (4 bytes) and then the zlib stream
+    // a zTXt chunk holds; one letter repeated shrinks about a thousandfold.
+    const QByteArray zlib = qCompress(QByteArray(static_cast<qsizetype>(inflatedBytes), 'A'), 9).mid(4);
+    const std::string text = chunk("zTXt", std::string("Comment\0\0", 9) + std::string(zlib.constData(), zlib.size()));
+    std::string chunksBytes;
+    for (int i = 0; i < chunks; ++i) chunksBytes += text;
+    constexpr std::size_t afterHeader = 8 + 25;
+    return png.substr(0, afterHeader) + chunksBytes + png.substr(afterHeader);
 }
 
 std::string exifBlock(int orientation, int pixelWidth, int pixelHeight) {

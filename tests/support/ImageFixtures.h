@@ -22,6 +22,11 @@ std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint
 /// screenshot tools store a title or a comment.
 std::string pngWithTextChunk(const std::string& png, const std::string& keyword, const std::string& text);
 
+/// The PNG with `chunks` compressed text chunks (zTXt) right after its
+/// header, each inflating to a text of `inflatedBytes` letters: 200 of 8 MB
+/// take 1.7 MB.
+std::string pngWithCompressedText(const std::string& png, int chunks, std::size_t inflatedBytes);
+
 /// An EXIF block ("Exif\0\0" first) with orientation, pixel dimensions, a
 /// camera make and a GPS latitude.
 std::string exifBlock(int orientation, int pixelWidth, int pixelHeight);

@@ -29,10 +29,13 @@ TEST(ImageCodecCapabilities, AnUnreadableListGivesAnEmptySetForThatSideOnly) {
 // The codecs this build relies on must all be there: a missing one is a
 // broken installation, and it should be loud here rather than a silently
 // shorter format menu.
-TEST(ImageCodecCapabilities, ThisMachineReadsAndWritesAllFiveAndTwoSnapshotsAgree) {
-    const auto first = ImageCodecCapabilities::current();
-    const auto second = ImageCodecCapabilities::current();
-    EXPECT_EQ(first, second);
+TEST(ImageCodecCapabilities, ThisMachineReadsAndWritesAllFiveAndTheProcessProbesOnce) {
+    const auto& first = ImageCodecCapabilities::current();
+    const auto& second = ImageCodecCapabilities::current();
+    // One answer for the process: the second call is the first's record,
+    // not a second round of trial encodes that happens to agree.
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(first, ImageCodecCapabilities::fromIdentifierLists(ImageCodecCapabilities::probeVips()));
     const Set all(kAllImageFormats.begin(), kAllImageFormats.end());
     EXPECT_EQ(first.decodable, all);
     EXPECT_EQ(first.encodable, all);

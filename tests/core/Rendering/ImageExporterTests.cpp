@@ -1,6 +1,7 @@
 #include "ImageProcessing/ImageExporter.h"
 
 #include "Files/AtomicFileWriter.h"
+#include "ImageProcessing/VipsFiles.h"
 #include "ImageProcessing/VipsQImage.h"
 #include "ImageProcessing/VipsRuntime.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -167,6 +169,9 @@ TEST_F(ImageExporterTest, EncodingReadsTheImagesOwnPixelsWithoutAFullSizeCopy) {
     ASSERT_FALSE(largePremultiplied().convertToFormat(QImage::Format_RGBA8888).isNull());
     // Probing the codecs trial-encodes HEIF, whose encoder starts threads of its own.
     const auto capabilities = ImageCodecCapabilities::current();
+    // A large image keeps more of libvips' workers busy than the tiny one
+    // above: all of them are started here too.
+    ASSERT_TRUE(ImageExporter::encode(fromQImage(largePremultiplied()), ImageFormat::png, 0.9, capabilities));
     // What un-premultiplying the half-transparent pixel gives in Qt's own conversion.
     QImage onePixel(1, 1, QImage::Format_RGBA8888_Premultiplied);
     onePixel.setPixel(0, 0, qRgba(40, 60, 20, 128));
@@ -218,3 +223,40 @@ TEST_F(ImageExporterTest, MemoryThatCannotBeHadIsEncodingFailedNotAnException) {
     ASSERT_FALSE(bytes.hasValue());
     EXPECT_EQ(bytes.error(), ImageExportError::encodingFailed());
 }
+
+namespace {
+
+/// Encodes noise as PNG while the output cannot grow past a few megabytes,
+/// and ends the process: 0 when the encode said encodingFailed, 1 when it
+/// said anything else. Crashing or aborting is what it is there to catch.
+[[noreturn]] void encodeNoiseUnderALimitAndExit() {
+    if (!VipsRuntime::ensureInitialized()) std::_Exit(2);
+    // One worker: the threads the save runs on are started by the warm-up
+    // below, not under the limit.
+    vips_concurrency_set(1);
+    const auto noise = [](int side) {
+        const auto band = [side](int seed) {
+            return VImage::gaussnoise(side, side, VImage::option()->set("sigma", 80)->set("seed", seed));
+        };
+        return computedInMemory(band(1).bandjoin({band(2), band(3)}).cast(VIPS_FORMAT_UCHAR));
+    };
+    const auto& capabilities = ImageCodecCapabilities::current();
+    // Noise does not compress: its PNG is about as large as its 27 MB of pixels.
+    const VImage large = noise(3000);
+    if (!ImageExporter::encode(noise(64), ImageFormat::png, 1, capabilities)) std::_Exit(3);
+    Expected<std::string, ImageExportError> bytes = std::string();
+    {
+        test::ScopedMemoryLimit limit(4 << 20);
+        bytes = ImageExporter::encode(large, ImageFormat::png, 1, capabilities);
+    }
+    std::_Exit(!bytes && bytes.error() == ImageExportError::encodingFailed() ? 0 : 1);
+}
+
+TEST(ImageExporterDeathTest, AnOutputBufferThatCannotGrowIsEncodingFailedNotAnAbort) {
+    // In a process of its own, so the allowance counts that process's memory
+    // and threads only, whatever else runs.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(encodeNoiseUnderALimitAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
