@@ -94,7 +94,7 @@ constexpr Wording::Entry entries[] = {
     {"Tavrelo watches where macOS saves now", "Tavrelo watches the current screenshot location"},
     {"Changes are applied when you continue (the menu bar blinks for a moment while macOS reloads them). You can "
      "restore them in Settings.",
-     "Changes are saved when you continue. Linux screenshot tools don't read them: set yours to save into this "
+     "Changes are saved when you continue. Tavrelo found no screenshot tool it knows: set yours to save into this "
      "folder. You can restore them in Settings."},
     // The key caps of the first-screenshot step: one cap for the screenshot key.
     {"⌘", "{keys}"},
@@ -103,8 +103,9 @@ constexpr Wording::Entry entries[] = {
      "Press this key, or use your screenshot tool, and save a screenshot into the watched folder."},
     // The opening caption of the Screenshots page's settings card: what these settings are here.
     {"Screenshot settings caption",
-     "Linux screenshot tools don't read these settings. Tavrelo keeps them to suggest, record and restore a "
-     "screenshot folder; set your screenshot tool to save into the watched folder."},
+     "Tavrelo found no screenshot tool it knows, so these settings are its own record, which no screenshot tool "
+     "reads: it keeps them to suggest, record and restore a screenshot folder. Set your screenshot tool to save into "
+     "the watched folder."},
 };
 
 const QRegularExpression& placeholderPattern() {

@@ -17,6 +17,12 @@ class MemoryScreenshotPreferences : public ScreenshotPreferencesStoring {
 public:
     using Value = std::variant<std::string, bool, double>;
     std::map<std::string, Value> values;
+    /// The screenshot tool these settings stand for; none by default.
+    std::string tool;
+    bool readOnly = false;
+
+    std::string toolName() const override { return tool; }
+    bool isReadOnly() const override { return readOnly; }
 
     std::optional<std::string> string(const std::string& key) const override {
         auto it = values.find(key);

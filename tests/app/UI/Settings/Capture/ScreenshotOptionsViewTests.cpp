@@ -125,11 +125,27 @@ TEST(ScreenshotOptionsView, WithoutAWatchedFolderSaveHereIsDisabled) {
     EXPECT_TRUE(view.locationDetail()->text().endsWith(Wording::text(", not in the watched folder.")));
 }
 
+TEST(ScreenshotOptionsView, TheCaptionNamesTheToolFoundAndWhetherItsFolderCanChange) {
+    struct Case {
+        bool readOnly;
+        const char* start;
+    };
+    for (const Case& c : {Case{false, "These are Flameshot's own settings"},
+                          Case{true, "Flameshot always saves screenshots to its own folder"}}) {
+        OptionsFixture f;
+        f.screenshotPreferences.tool = "Flameshot";
+        f.screenshotPreferences.readOnly = c.readOnly;
+        auto& view = f.show();
+        EXPECT_TRUE(view.caption()->text().startsWith(c.start)) << view.caption()->text().toStdString();
+    }
+}
+
 TEST(ScreenshotOptionsView, TheCaptionSaysWhatTheSettingsAreAndWhenTheyLastOnlyThisRun) {
     for (const bool inMemory : {false, true}) {
         OptionsFixture f;
         auto& view = f.show(inMemory);
-        EXPECT_EQ(view.caption()->text().left(48), QString("Linux screenshot tools don't read these settings"));
+        EXPECT_TRUE(view.caption()->text().startsWith("Tavrelo found no screenshot tool it knows"))
+            << view.caption()->text().toStdString();
         EXPECT_TRUE(view.caption()->wordWrap());
         EXPECT_EQ(!view.inMemoryNote()->isHidden(), inMemory);
         EXPECT_EQ(view.inMemoryNote()->text(),
