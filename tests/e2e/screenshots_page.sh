@@ -15,7 +15,8 @@ has_tray_item() { [ -n "$(tray_sender)" ]; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do xdotool key --clearmodifiers Tab; sleep 0.15; done; }
 press() { xdotool key --clearmodifiers space; sleep 0.5; }
 pref() { "$tavctl" prefs dump | python3 -c 'import json,sys; v=json.load(sys.stdin).get(sys.argv[1]); print(json.dumps(v.get("path") if isinstance(v, dict) else v))' "$1"; }
-screencap() { "$tavctl" screencap dump | python3 -c 'import json,sys; d=json.load(sys.stdin); print(" ".join(str((d.get(k) or {}).get("v")) for k in sys.argv[1:]))' "$@"; }
+# The dump's first line names the screenshot tool; the settings are the last.
+screencap() { "$tavctl" screencap dump | tail -1 | python3 -c 'import json,sys; d=json.load(sys.stdin); print(" ".join(str((d.get(k) or {}).get("v")) for k in sys.argv[1:]))' "$@"; }
 count_is() { [ "$("$tavctl" history -f "$history" count 2>/dev/null)" = "$1" ]; }
 exists() { [ -d "$1" ]; }
 pref_is() { [ "$(pref "$1")" = "$2" ]; }
