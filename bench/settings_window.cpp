@@ -8,7 +8,7 @@
 // the peer's. Wall time is the benchmark's; CPU time is its process time.
 //
 //   ./build/bench/bench_settings_window
-#include "App/ActivationPolicy.h"
+#include "UI/ActivationPolicy.h"
 #include "App/System/SystemSettingsPanes.h"
 #include "App/System/UrlOpener.h"
 #include "App/Updates/UpdateController.h"

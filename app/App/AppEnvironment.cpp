@@ -25,7 +25,7 @@
 #include "UI/Onboarding/OnboardingView.h"
 #include "UI/Settings/UpdateViews.h"
 #include "UI/Settings/SettingsView.h"
-#include "UI/Settings/SettingsWindow.h"
+#include "App/SettingsWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

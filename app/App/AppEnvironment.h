@@ -10,7 +10,7 @@
 
 // moc cannot parse the JSON library's headers, and needs nothing from them.
 #ifndef Q_MOC_RUN
-#include "App/ActivationPolicy.h"
+#include "UI/ActivationPolicy.h"
 #include "App/ActiveWindows.h"
 #include "App/CaptureResponse.h"
 #include "App/System/FileDialogs.h"

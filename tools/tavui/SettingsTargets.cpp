@@ -6,7 +6,7 @@
 // General and Editor tabs (with --screen, under xvfb-run).
 #include "Target.h"
 
-#include "App/ActivationPolicy.h"
+#include "UI/ActivationPolicy.h"
 #include "App/System/SystemSettingsPanes.h"
 #include "System/LoginItemModel.h"
 #include "UI/Kit/PillButton.h"

@@ -1,6 +1,6 @@
 #include "UI/Settings/GeneralSettingsView.h"
 
-#include "App/ActivationPolicy.h"
+#include "UI/ActivationPolicy.h"
 #include "Preferences/PreferencesModel.h"
 #include "System/LoginItemModel.h"
 #include "UI/Kit/Card.h"

@@ -1,6 +1,6 @@
 // The environment's launch: storage, the draft prune, the preference
 // observation, the activation policy.
-#include "App/ActivationPolicy.h"
+#include "UI/ActivationPolicy.h"
 #include "App/AppEnvironment.h"
 #include "App/DraftPruning.h"
 #include "App/Startup.h"

@@ -1,6 +1,6 @@
 #include "SettingsFixtures.h"
 
-#include "App/ActivationPolicy.h"
+#include "UI/ActivationPolicy.h"
 #include "App/System/SystemSettingsPanes.h"
 #include "System/LoginItemModel.h"
 #include "UI/Kit/ElidedLabel.h"

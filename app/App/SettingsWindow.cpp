@@ -1,4 +1,4 @@
-#include "UI/Settings/SettingsWindow.h"
+#include "App/SettingsWindow.h"
 
 #include "App/AppEnvironment.h"
 #include "UI/Settings/AboutSettingsView.h"
