@@ -38,13 +38,14 @@ xdotool windowfocus --sync "$(editor_window)" key ctrl+alt+c
 if wait_for 10 converter_visible; then pass "2: Ctrl+Alt+C shows \"Convert Images\""; else fail "2: no converter window"; fi
 logged "$work/tavrelo.log" "is not available yet" && fail "2: the log says a window is not available"
 
-# Drags FOLDER from tavui's drag source onto the converter's file list.
-drag_in() {
+# Drags FOLDER from tavui's drag source onto the converter's file list, once:
+# succeeds when the list accepted the drop.
+drag_once() {
     local source_log="$work/drag-$RANDOM.log" centre sx sy win X Y WIDTH HEIGHT tx ty i
     "$tavui" drag-source "$1" >"$source_log" 2>&1 &
     local source=$!
     pids+=("$source")
-    wait_for 10 logged "$source_log" '"ready"' || { fail "drag source did not start"; return 1; }
+    wait_for 10 logged "$source_log" '"ready"' || { echo "drag source did not start"; return 1; }
     centre=$(python3 -c 'import json,sys; c=json.loads(open(sys.argv[1]).readline())["centre"]; print(c[0], c[1])' "$source_log")
     read -r sx sy <<<"$centre"
     win=$(converter_window)
@@ -62,7 +63,18 @@ drag_in() {
     wait_for 10 logged "$source_log" '"dragged"'
     kill "$source" 2>/dev/null
     wait "$source" 2>/dev/null
-    return 0
+    logged "$source_log" '"accepted":true'
+}
+# A busy machine can drop the drag's handshake (the target answers after the
+# pointer has moved on); a drag the list did not accept is tried again.
+drag_in() {
+    local attempt
+    for attempt in 1 2 3; do
+        drag_once "$1" && return 0
+        echo "the drag of $1 was not accepted (attempt $attempt)"
+    done
+    fail "the list never accepted $1"
+    return 1
 }
 outputs() { (cd "$in" && find . -name '*.webp' ! -path ./sub/small.webp | sort | tr '\n' ' '); }
 has_output() { [ -n "$(outputs)" ]; }

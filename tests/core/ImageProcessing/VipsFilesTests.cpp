@@ -347,6 +347,10 @@ TEST(ImageFile, AStillWebPThumbnailIsThePixelsAndMetadataLibvipsGives) {
     }
 }
 
+// Under AddressSanitizer the limit is on private writable memory, where red
+// zones and quarantined frees count: the bound would measure the sanitizer's
+// allocator, not the decoder. The optimised build runs this test.
+#ifndef __SANITIZE_ADDRESS__
 /// Decodes a 2048 × 2048 WebP at full size (12 MB of pixels) while memory
 /// may grow by 32 MB, and ends the process: 0 when its pixels came out.
 /// libvips' loader needs about 11 bytes a pixel (46 MB) for the same.
@@ -382,5 +386,6 @@ TEST(ImageFileDeathTest, AStillWebPIsDecodedIntoOneBuffer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(decodeWebPUnderALimitAndExit(path, small), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 } // namespace
