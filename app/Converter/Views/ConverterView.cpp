@@ -157,11 +157,7 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setWordWrap(false);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    table_->viewport()->setAutoFillBackground(false);
-    table_->setAutoFillBackground(false);
-    QPalette clear = table_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    table_->setPalette(clear);
+    paintTableOnPanelColour();
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -253,6 +249,22 @@ void ConverterView::refresh() {
     // The spinner sits over the empty state during a first add only.
     spinner_->setVisible(empty && model_.isEnumerating());
     escape_->setEnabled(model_.isRunning());
+}
+
+void ConverterView::paintTableOnPanelColour() {
+    // The table lies wholly inside the panel's rounded shape, so filling it
+    // with the panel's colour looks as if the panel showed through. Opaque,
+    // a repaint of a few cells during a run leaves the panel and its shadow
+    // beneath alone.
+    QPalette panel = table_->palette();
+    panel.setColor(QPalette::Base, Theme::color(ThemeColor::panel));
+    table_->setPalette(panel);
+    table_->viewport()->setAutoFillBackground(true);
+}
+
+void ConverterView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) paintTableOnPanelColour();
 }
 
 bool ConverterView::eventFilter(QObject* watched, QEvent* event) {

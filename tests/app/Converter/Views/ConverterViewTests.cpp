@@ -82,6 +82,24 @@ TEST_F(ConverterViewListStates, DirectoryLineOnlyForFilesFoundInFolders) {
     EXPECT_EQ(model->index(1, 0).data(ConverterTableModel::relativeDirectoryRole).toString(), "in/trips");
 }
 
+TEST_F(ConverterViewListStates, TheTableIsFilledWithThePanelColourOfTheSchemeInForce) {
+    h.make();
+    h.addAndWait({"/home/u/Pictures/one.png"});
+    app::ConverterView& v = show();
+    EXPECT_TRUE(v.table()->viewport()->autoFillBackground()) << "opaque: a cell's repaint leaves the panel alone";
+    const auto panelIn = [&](app::ColorScheme scheme) {
+        return v.table()->viewport()->palette().color(QPalette::Base) ==
+               app::Theme::color(app::ThemeColor::panel, scheme);
+    };
+    EXPECT_TRUE(panelIn(app::ColorScheme::light));
+    // The application's palette reaches the widgets through posted events.
+    for (const auto scheme : {app::ColorScheme::dark, app::ColorScheme::light}) {
+        app::Theme::setCurrentScheme(scheme);
+        QApplication::setPalette(app::Theme::palette(scheme));
+        EXPECT_TRUE(runUntil([&] { return panelIn(scheme); })) << int(scheme);
+    }
+}
+
 /// A paint device that records where each piece of text starts, in device
 /// coordinates: the origin a painter gives its engine, whatever the glyphs.
 class TextOrigins final : public QPaintDevice {
