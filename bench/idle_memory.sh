@@ -34,10 +34,27 @@ for line in open(f"/proc/{pid}/smaps_rollup"):
     if len(parts) >= 2 and parts[0].rstrip(":") in ("Pss", "Rss", "Private_Dirty"):
         values[parts[0].rstrip(":")] = int(parts[1]) / 1024
 maps = open(f"/proc/{pid}/maps").read()
+import collections, glob, os
+threads = collections.Counter()
+for comm in glob.glob(f"/proc/{pid}/task/*/comm"):
+    try: threads[open(comm).read().strip()] += 1
+    except OSError: pass
 libs = [l for l in ("libvips", "libtesseract", "libphonenumber") if l in maps]
 started = "vips-heif.so" in maps
 print(f"{name:<34} PSS {values['Pss']:6.1f} MB  RSS {values['Rss']:6.1f} MB  Private_Dirty {values['Private_Dirty']:6.1f} MB"
       f"  mapped: {', '.join(libs) or 'none'}{'; libvips started' if started else ''}")
+print(f"{'':<34} threads {sum(threads.values())}, of them libvips workers {threads['libvips worker']}")
+# With DUMP_REGIONS=1: the largest private dirty mappings, to see what stays.
+if os.environ.get("DUMP_REGIONS"):
+    regions, head = [], None
+    for line in open(f"/proc/{pid}/smaps"):
+        parts = line.split()
+        if parts and "-" in parts[0] and not parts[0].endswith(":"):
+            head = (parts[0], parts[5] if len(parts) > 5 else "[anon]")
+        elif parts and parts[0] == "Private_Dirty:" and head:
+            regions.append((int(parts[1]), *head))
+    for kb, addresses, name in sorted(regions, reverse=True)[:12]:
+        print(f"{'':<38}{kb / 1024:6.1f} MB  {addresses}  {name}")
 PY
 }
 png() { # name width height: written elsewhere, renamed into the folder

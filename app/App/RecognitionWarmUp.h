@@ -1,8 +1,10 @@
 #pragma once
 // Starts the text-recognition warm-up when a tab whose image has loaded is
 // first selected: before any recognition can be asked for, yet never at a
-// launch that only opens the editor with nothing in it (which would load the
-// recognition model for the whole run). Once per run.
+// launch that only opens the editor with nothing in it. When the editor window
+// closes the model is let go again (a program that sits in the background all
+// day keeps no recogniser for a window nobody sees), and the next shown and
+// loaded tab warms it up once more.
 
 #include <QObject>
 
@@ -20,6 +22,7 @@ public:
 
 private:
     void warmIfLoaded();
+    void releaseIfClosed();
 
     EditorModel& editor_;
     EditorRecognition& recognition_;

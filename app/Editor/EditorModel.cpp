@@ -265,6 +265,7 @@ void EditorModel::windowDidShow() {
     windowShown_ = true;
     if (selectedID_) loadImageIfNeeded(*selectedID_);
     loadThumbnails();
+    Q_EMIT windowShownChanged();
 }
 
 void EditorModel::windowDidClose() {
@@ -278,6 +279,7 @@ void EditorModel::windowDidClose() {
     // window nobody sees; the sessions keep every edit and its undo history.
     releaseImages();
     returnFreeMemorySoon();
+    Q_EMIT windowShownChanged();
 }
 
 } // namespace tavrelo::app

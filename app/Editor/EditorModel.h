@@ -150,6 +150,7 @@ public:
     /// Flushes every session's draft, clears the annotation selection and
     /// releases every decoded image; tabs, selection, sessions and drafts stay.
     void windowDidClose();
+    // windowShownChanged() follows both.
 
     // Opening images.
     void chooseImagesToOpen(QWidget* parent);
@@ -211,6 +212,7 @@ public:
 
 Q_SIGNALS:
     void tabsChanged();
+    void windowShownChanged();
     void selectedIDChanged();
     void sessionChanged(tavrelo::Uuid id);
     void imageChanged(tavrelo::Uuid id);

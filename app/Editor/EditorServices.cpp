@@ -37,6 +37,8 @@ CoreEditorRecognition& CoreEditorRecognition::shared() {
 
 void CoreEditorRecognition::warmUp() { TextRecognizer::warmUp(); }
 
+void CoreEditorRecognition::release() { TextRecognizer::releaseEngines(); }
+
 QCoro::Task<Expected<RecognizedText, TextRecognitionError>>
 CoreEditorRecognition::recognizeFlattened(QImage image, AnnotationDocument document, std::optional<QRectF> region,
                                           std::stop_token stop) {

@@ -68,6 +68,10 @@ public:
     /// Loads the recognition model in the background, so the first
     /// recognition does not wait for it; returns at once.
     virtual void warmUp() = 0;
+    /// Lets the loaded model go (tens of megabytes) once the work asked for
+    /// before has run; the next recognition or warm-up loads it again.
+    /// Returns at once.
+    virtual void release() = 0;
 };
 
 /// The core's recogniser on its recognition pool.
@@ -83,6 +87,7 @@ public:
     findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                       std::stop_token stop) override;
     void warmUp() override;
+    void release() override;
 };
 
 /// Flattens a document onto its image; runs on pool threads.

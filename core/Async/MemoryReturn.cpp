@@ -10,6 +10,7 @@ namespace tavrelo {
 
 namespace {
 std::atomic<bool> trimWaiting{false};
+std::atomic<unsigned long long> trimsDone{0};
 } // namespace
 
 void returnFreeMemorySoon() {
@@ -18,7 +19,12 @@ void returnFreeMemorySoon() {
         // Cleared first: memory freed while this trims is handed back by the next call's trim.
         trimWaiting = false;
         ::malloc_trim(0);
+        ++trimsDone;
     });
+}
+
+unsigned long long freeMemoryReturns() {
+    return trimsDone.load();
 }
 
 } // namespace tavrelo

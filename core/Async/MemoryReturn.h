@@ -11,4 +11,7 @@ namespace tavrelo {
 /// share it. Any thread.
 void returnFreeMemorySoon();
 
+/// How many trims have finished in this process so far.
+unsigned long long freeMemoryReturns();
+
 } // namespace tavrelo

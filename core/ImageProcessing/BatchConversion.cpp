@@ -1,5 +1,6 @@
 #include "ImageProcessing/BatchConversion.h"
 
+#include "Async/MemoryReturn.h"
 #include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
 #include "ImageProcessing/VipsRuntime.h"
@@ -136,6 +137,9 @@ void coordinate(const std::shared_ptr<Batch>& batch) {
         }
     }
     threadShare.reset();
+    // The batch's decodes and encodes are freed; a converter left open in
+    // the background should not keep their pages.
+    returnFreeMemorySoon();
     summary.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
     batch->sender.send(BatchEvent::completed(summary));
     batch->sender.finish();

@@ -1,7 +1,8 @@
 #pragma once
 // The interface of a conversion engine. The batch service calls `convert` from
 // several worker threads at once, so an implementation keeps no mutable
-// shared state (all members const).
+// shared state (all members const) but what is made for sharing between
+// threads (a MemoryBudget).
 
 #include "Foundation/Expected.h"
 #include "ImageProcessing/ConversionError.h"

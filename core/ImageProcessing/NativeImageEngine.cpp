@@ -9,10 +9,12 @@
 #include "ImageProcessing/JpegSegments.h"
 #include "ImageProcessing/VipsEncoding.h"
 #include "ImageProcessing/VipsFiles.h"
+#include "ImageProcessing/VipsRuntime.h"
 #include "ImageProcessing/WebPEncoder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -26,8 +28,10 @@ namespace {
 struct SourceHeader {
     std::int64_t width = 0;
     std::int64_t height = 0;
+    int bands = 4;
     int orientation = 1;
     bool cmyk = false;
+    std::string loader; ///< the file loader's nickname
     std::optional<std::string> exif;
     std::optional<std::string> iptc;
 };
@@ -48,8 +52,11 @@ Expected<SourceHeader, ConversionError> readHeader(const std::string& path) {
         h.width = image.width();
         h.height = image.height();
         if (h.width <= 0 || h.height <= 0) return unexpected(ConversionError::unreadableInput());
+        h.bands = image.bands();
         h.orientation = orientationOf(image);
         h.cmyk = image.interpretation() == VIPS_INTERPRETATION_CMYK;
+        if (image.get_typeof("vips-loader") != 0)
+            h.loader = std::string(VipsRuntime::fileLoaderOf(image.get_string("vips-loader")));
         h.exif = blobField(image, VIPS_META_EXIF_NAME);
         h.iptc = blobField(image, VIPS_META_IPTC_NAME);
         return h;
@@ -150,8 +157,9 @@ std::int64_t fileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
-Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engine, const std::string& source,
-                                                   const ConversionOptions& options, std::stop_token stop) {
+Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engine, MemoryBudget& budget,
+                                                   const std::string& source, const ConversionOptions& options,
+                                                   std::stop_token stop) {
     if (stop.stop_requested()) return unexpected(ConversionError::cancelled());
     const ImageFormat format = options.outputFormat;
     if (!engine.supportedOutputFormats().contains(format))
@@ -172,6 +180,19 @@ Expected<EncodedImage, ConversionError> encodeImpl(const NativeImageEngine& engi
     if (format == ImageFormat::webp &&
         !WebPEncoder::fitsFormat(static_cast<std::int64_t>(target.width), static_cast<std::int64_t>(target.height)))
         return unexpected(ConversionError::dimensionsExceedFormatLimit(ImageFormat::webp));
+
+    // Waits while the conversions beside this one hold too much to add its own.
+    const NativeImageEngine::WorkingSet work{header->loader,
+                                             fileSize(source),
+                                             header->bands,
+                                             displayed,
+                                             target,
+                                             header->orientation >= 5,
+                                             format,
+                                             vipsQuality(options.quality)};
+    const std::optional<MemoryBudget::Reservation> reservation =
+        budget.reserve(NativeImageEngine::workingBytes(work), stop);
+    if (!reservation) return unexpected(ConversionError::cancelled());
 
     VImage image;
     try {
@@ -244,10 +265,36 @@ Size NativeImageEngine::targetSize(Size source, const ResizeMode& resize, bool a
     return {std::max(std::round(source.width * scale), 1.0), std::max(std::round(source.height * scale), 1.0)};
 }
 
+std::int64_t NativeImageEngine::workingBytes(const WorkingSet& work) {
+    const auto pixels = [](Size s) { return static_cast<std::int64_t>(s.width) * static_cast<std::int64_t>(s.height); };
+    constexpr std::int64_t strips = std::int64_t{4} << 20;
+    std::int64_t bytes = strips;
+    // Decoded whole, a byte a band: a still WebP is shrunk on load to about
+    // the target (never above the source), read from its bytes in memory;
+    // HEIF is decoded at full size.
+    const std::int64_t bands = std::clamp(work.bands, 1, 4);
+    if (work.loader == "webpload")
+        bytes += bands * std::min(pixels(work.target), pixels(work.source)) + work.sourceBytes;
+    else if (work.loader == "heifload") bytes += bands * pixels(work.source);
+    if (work.sideways) bytes += bands * pixels(work.target);
+    switch (work.output) {
+    // Two-byte coefficients for every sample: chroma halved both ways below
+    // quality 90 (1.5 samples a pixel), full above (3).
+    case ImageFormat::jpeg: bytes += (work.quality >= 90 ? 6 : 3) * pixels(work.target); break;
+    // WebP and HEIF: the RGBA pixels, the encoder's YUV or ARGB picture and
+    // its work; TIFF: the uncompressed output while it grows, then its copy.
+    case ImageFormat::webp:
+    case ImageFormat::heic:
+    case ImageFormat::tiff: bytes += 8 * pixels(work.target); break;
+    case ImageFormat::png: break;
+    }
+    return bytes;
+}
+
 Expected<EncodedImage, ConversionError>
 NativeImageEngine::encode(const std::string& source, const ConversionOptions& options, std::stop_token stop) const {
     try {
-        return encodeImpl(*this, source, options, stop);
+        return encodeImpl(*this, *budget_, source, options, stop);
     } catch (const vips::VError&) {
         vips_error_clear();
         return unexpected(ConversionError::encodingFailed());

@@ -8,10 +8,12 @@
 // WebP, whose loaders decode whole frames, a still WebP, decoded once into one
 // buffer at the scaled size, and a sideways photo turned upright still are).
 
+#include "Async/MemoryBudget.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/ImageProcessingEngine.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -24,7 +26,15 @@ public:
     /// The most pixels a source, or a target size, may have.
     static constexpr std::int64_t maximumPixelCount = 300'000'000;
 
-    explicit NativeImageEngine(ImageCodecCapabilities capabilities) : capabilities_(std::move(capabilities)) {}
+    /// The working memory the conversions running at once through one engine
+    /// may hold together (see MemoryBudget): about one large image with its
+    /// encoder beside a few small ones, so that a batch of large images keeps
+    /// a peak near what one image needs instead of a multiple of it.
+    static constexpr std::int64_t workingMemoryBudget = std::int64_t{192} << 20;
+
+    explicit NativeImageEngine(ImageCodecCapabilities capabilities,
+                               std::shared_ptr<MemoryBudget> budget = std::make_shared<MemoryBudget>(workingMemoryBudget))
+        : capabilities_(std::move(capabilities)), budget_(std::move(budget)) {}
 
     const ImageCodecCapabilities& capabilities() const { return capabilities_; }
 
@@ -46,8 +56,30 @@ public:
     /// upscaling is allowed, each side rounded half away from zero and at least 1.
     static Size targetSize(Size source, const ResizeMode& resize, bool allowUpscaling);
 
+    /// What a conversion is expected to hold whole: the decode where the
+    /// loader keeps the whole frame (a still WebP at the shrunk size with its
+    /// file's bytes, an HEIF at full size), the upright copy of a sideways
+    /// image, and the encoder's own copy (the JPEG encoder's coefficients for
+    /// its optimised Huffman tables, the WebP and HEIF encoders' pictures, an
+    /// uncompressed TIFF); plus a few megabytes of strips.
+    struct WorkingSet {
+        std::string loader; ///< the source's file loader ("webpload", ...)
+        std::int64_t sourceBytes = 0;
+        int bands = 4; ///< of the decoded source
+        Size source;
+        Size target;
+        bool sideways = false;
+        ImageFormat output = ImageFormat::png;
+        int quality = 85; ///< libvips' 1...100
+    };
+    static std::int64_t workingBytes(const WorkingSet& work);
+
+    /// The budget the conversions through this engine share.
+    const MemoryBudget& budget() const { return *budget_; }
+
 private:
     ImageCodecCapabilities capabilities_;
+    std::shared_ptr<MemoryBudget> budget_;
 };
 
 } // namespace tavrelo

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -144,10 +145,21 @@ struct TesseractEngine::Api {
     tesseract::TessBaseAPI tess;
 };
 
-TesseractEngine::TesseractEngine(std::unique_ptr<Api> api) : api_(std::move(api)) {}
+namespace {
+std::atomic<int> enginesLoaded{0};
+} // namespace
+
+TesseractEngine::TesseractEngine(std::unique_ptr<Api> api) : api_(std::move(api)) {
+    ++enginesLoaded;
+}
 
 TesseractEngine::~TesseractEngine() {
     api_->tess.End();
+    --enginesLoaded;
+}
+
+int TesseractEngine::loadedCount() {
+    return enginesLoaded.load();
 }
 
 namespace {

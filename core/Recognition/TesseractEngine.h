@@ -71,6 +71,9 @@ public:
     /// clean-up may still run when a pool has already reported it finished.
     static void releaseThisThreadsEngines();
 
+    /// The engines loaded now, on all threads together.
+    static int loadedCount();
+
     /// Reads the lines inside `area` (pixels of `image`, already clipped to it).
     /// Stops early with `cancelled` once `stop` is requested.
     Expected<std::vector<OcrLine>, TextRecognitionError>

@@ -1,5 +1,6 @@
 #include "Recognition/TextRecognizerAsync.h"
 
+#include "Async/MemoryReturn.h"
 #include "Async/ThreadPool.h"
 #include "Recognition/RecognitionLanguages.h"
 #include "Recognition/TesseractEngine.h"
@@ -22,6 +23,9 @@ namespace {
 // Each recognising thread holds its own recogniser (tens of megabytes), so the
 // pool is small and keeps its threads: a loaded recogniser is reused.
 constexpr int poolThreads = 2;
+
+/// Whether a warm-up was started since the engines were last released.
+detail::StartOnce warmedUp;
 
 std::vector<std::string> userLanguages() {
     return recognitionLanguages(RecognitionLanguages::userPreferred());
@@ -46,6 +50,33 @@ QCoro::Task<Expected<T, TextRecognitionError>> onRecognitionPool(Work work, std:
     co_return result;
 }
 
+/// Lets every pool thread end its engines; with `giveBack`, each then hands
+/// the freed memory back to the system.
+void releaseOnEveryThread(bool giveBack) {
+    struct Arrivals {
+        std::mutex lock;
+        std::condition_variable changed;
+        int count = 0;
+    };
+    // One task per thread, each held until all have started, so that no
+    // thread takes two while another keeps its engines.
+    QThreadPool& threads = recognitionPool();
+    const int count = threads.maxThreadCount();
+    warmedUp.reset();
+    auto arrivals = std::make_shared<Arrivals>();
+    for (int i = 0; i < count; ++i)
+        threads.start([arrivals, count, giveBack] {
+            tavrelo::detail::TesseractEngine::releaseThisThreadsEngines();
+            if (giveBack) returnFreeMemorySoon();
+            std::unique_lock hold(arrivals->lock);
+            ++arrivals->count;
+            arrivals->changed.notify_all();
+            // Bounded, so that a thread busy reading (or one that could not
+            // be started) keeps neither the others nor the program's end.
+            arrivals->changed.wait_for(hold, std::chrono::seconds(2), [&] { return arrivals->count >= count; });
+        });
+}
+
 } // namespace
 
 QThreadPool& recognitionPool() {
@@ -58,33 +89,20 @@ QThreadPool& recognitionPool() {
         // the library's shared caches go with the program's statics, and a
         // joined pool thread may still be running its own clean-up. So when
         // the application object goes, every pool thread ends its engines
-        // itself first: one task per thread, each held until all have started,
-        // so that no thread takes two.
+        // itself first.
         qAddPostRoutine([] {
-            struct Arrivals {
-                std::mutex lock;
-                std::condition_variable changed;
-                int count = 0;
-            };
-            QThreadPool& threads = recognitionPool();
-            const int count = threads.maxThreadCount();
-            auto arrivals = std::make_shared<Arrivals>();
-            for (int i = 0; i < count; ++i)
-                threads.start([arrivals, count] {
-                    tavrelo::detail::TesseractEngine::releaseThisThreadsEngines();
-                    std::unique_lock hold(arrivals->lock);
-                    ++arrivals->count;
-                    arrivals->changed.notify_all();
-                    // Bounded, so that a thread that could not be started
-                    // never keeps the program from ending.
-                    arrivals->changed.wait_for(hold, std::chrono::seconds(2), [&] { return arrivals->count >= count; });
-                });
-            threads.waitForDone();
+            releaseOnEveryThread(false);
+            recognitionPool().waitForDone();
         });
         return true;
     }();
     (void)configured;
     return pool;
+}
+
+
+void releaseEngines() {
+    releaseOnEveryThread(true);
 }
 
 QPoint cropOrigin(const AnnotationDocument& document, QSize imageSize) {
@@ -166,9 +184,13 @@ bool detail::StartOnce::begin() {
     return true;
 }
 
+void detail::StartOnce::reset() {
+    std::lock_guard guard(lock_);
+    started_ = false;
+}
+
 void warmUp() {
-    static detail::StartOnce once;
-    if (!once.begin()) return;
+    if (!warmedUp.begin()) return;
     recognitionPool().start(
         [] {
             // Lowest priority: nobody waits for this.

@@ -71,15 +71,21 @@ QCoro::Task<Expected<std::vector<SensitiveRegion>, TextRecognitionError>>
 findSensitiveData(QImage image, AnnotationDocument document, std::vector<std::string> languages,
                   std::stop_token stop = {});
 
-/// Loads the recogniser in the background, at most once per process, by reading
-/// a tiny blank image; returns at once. Failures are silent.
+/// Loads the recogniser in the background, once until the engines are
+/// released, by reading a tiny blank image; returns at once. Failures are silent.
 void warmUp();
 
+/// Lets every recognition thread end its loaded recognisers (tens of
+/// megabytes), after the work queued before; the next recognition or warm-up
+/// loads them again. Returns at once.
+void releaseEngines();
+
 namespace detail {
-/// Lets exactly one caller through, however many threads ask.
+/// Lets exactly one caller through, however many threads ask, until reset.
 class StartOnce {
 public:
     bool begin();
+    void reset();
 
 private:
     std::mutex lock_;

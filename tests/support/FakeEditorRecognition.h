@@ -30,6 +30,7 @@ public:
     std::vector<TextCall> textCalls;
     std::vector<RegionsCall> regionsCalls;
     int warmUps = 0;
+    int releases = 0;
 
     /// Answers the oldest text call still waiting.
     void answerText(TextResult result) { text_.answer(std::move(result)); }
@@ -54,6 +55,7 @@ public:
     }
 
     void warmUp() override { ++warmUps; }
+    void release() override { ++releases; }
 
 private:
     HeldAnswers<TextResult> text_;

@@ -1,6 +1,7 @@
 // The recognition warm-up starts at the first selection of a tab whose image
 // has loaded, and only then: an editor opened with nothing in it, a tab still
-// loading and a tab whose image is gone start nothing.
+// loading and a tab whose image is gone start nothing. Closing the window lets
+// the recogniser go, and the next shown window warms it up again.
 #include "App/RecognitionWarmUp.h"
 
 #include "app/Editor/EditorModelHarness.h"
@@ -76,6 +77,37 @@ TEST(RecognitionWarmUp, AnImageThatLoadedBeforeItsTabWasSelectedStartsItAtTheSel
     EXPECT_EQ(h.recognition.warmUps, 1);
     h.selectLoaded(second.id());
     EXPECT_EQ(h.recognition.warmUps, 1);
+}
+
+TEST(RecognitionWarmUp, TheWindowsCloseReleasesTheRecogniserAndTheNextShowWarmsItAgain) {
+    test::EditorHarness h;
+    RecognitionWarmUp warmUp(*h.model, h.recognition);
+    const CaptureRecord capture = h.addCapture(100);
+    h.reload();
+
+    // Closed before anything was warmed: nothing to let go.
+    h.model->windowDidClose();
+    test::settle();
+    EXPECT_EQ(h.recognition.releases, 0);
+
+    h.model->windowDidShow();
+    h.selectLoaded(capture.id());
+    h.idle();
+    ASSERT_EQ(h.recognition.warmUps, 1);
+
+    h.model->windowDidClose();
+    test::settle();
+    EXPECT_EQ(h.recognition.releases, 1);
+    EXPECT_FALSE(warmUp.started());
+
+    // Shown again: the selected tab's image loads once more and warms it.
+    h.model->windowDidShow();
+    ASSERT_TRUE(test::runUntil([&] { return h.model->currentLoadState() == ImageLoadState::loaded; }));
+    test::settle();
+    EXPECT_EQ(h.recognition.warmUps, 2);
+    h.model->windowDidClose();
+    test::settle();
+    EXPECT_EQ(h.recognition.releases, 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ImageProcessing/BatchConversion.h"
 
+#include "Async/MemoryReturn.h"
 #include "Files/AtomicFileWriter.h"
 #include "Foundation/Paths.h"
 #include "ImageProcessing/NativeImageEngine.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -359,6 +361,66 @@ TEST(BatchConversion, RealConversionsNameOutputsWithoutEverReplacingAFile) {
     EXPECT_EQ(escapingEvents[1], BatchEvent::failed(escapingEvents[0].id(), ConversionError::destinationNotWritable()));
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("esc")));
+}
+
+} // namespace
+
+namespace {
+
+/// The libvips worker threads of this process now.
+int libvipsWorkers() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "libvips worker") ++count;
+    }
+    return count;
+}
+
+std::vector<BatchInputItem> realPngs(test::TempDir& dir, int count, int width, int height) {
+    std::vector<BatchInputItem> items;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = dir.file("in/" + std::to_string(i) + ".png");
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        test::solid(width, height, {40, 90, 160}).pngsave(path.c_str());
+        items.push_back(BatchInputItem{Uuid::random(), path, "", 0, "public.png"});
+    }
+    return items;
+}
+
+TEST(BatchConversion, AfterARealBatchTheHeapIsTrimmedAndLibvipsWorkersEnd) {
+    test::TempDir dir;
+    const BatchConversionService service(std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()), 2);
+    const unsigned long long trimsBefore = freeMemoryReturns();
+    BatchJob job = service.run(realPngs(dir, 3, 900, 700), settingsFor(dir.file("out"), "", false, ImageFormat::jpeg));
+    const auto events = drain(job);
+    ASSERT_EQ(summaryOf(events.back()).succeeded, 3);
+    EXPECT_TRUE(test::runUntil([&] { return freeMemoryReturns() > trimsBefore; }));
+    // libvips ends a worker that has waited idle for a while; nothing of the
+    // batch may keep one busy, nor start new ones.
+    EXPECT_TRUE(test::runUntil([] { return libvipsWorkers() == 0; }));
+}
+
+TEST(BatchConversion, ConversionsSideBySideNeverHoldMoreThanTheEnginesBudgetUnlessAlone) {
+    test::TempDir dir;
+    const auto items = realPngs(dir, 4, 1200, 800);
+    const auto settings = settingsFor(dir.file("out"), "", false, ImageFormat::jpeg);
+    const auto convert = [&](std::int64_t budgetBytes, int concurrency) {
+        auto budget = std::make_shared<MemoryBudget>(budgetBytes);
+        const BatchConversionService service(
+            std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current(), budget), concurrency);
+        BatchJob job = service.run(items, settings);
+        EXPECT_EQ(summaryOf(drain(job).back()).succeeded, 4);
+        return budget->peakReserved();
+    };
+    // One at a time: what one conversion reserves.
+    const std::int64_t one = convert(NativeImageEngine::workingMemoryBudget, 1);
+    ASSERT_GT(one, 0);
+    // Four at once with room for one and a half: never two together.
+    EXPECT_EQ(convert(one + one / 2, 4), one);
+    // Room for none: each still goes, alone.
+    EXPECT_EQ(convert(1, 4), one);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "Async/MemoryReturn.h"
+#include "Recognition/TesseractEngine.h"
 #include "Recognition/TextRecognizerAsync.h"
 #include "TextImage.h"
 #include "support/AnnotationBuilders.h"
@@ -168,6 +170,21 @@ TEST(RecognitionWarmUp, StartsOnceWhateverTheNumberOfCallers) {
     // The real warm-up returns at once and may be called again.
     TextRecognizer::warmUp();
     TextRecognizer::warmUp();
+    TextRecognizer::recognitionPool().waitForDone();
+}
+
+TEST(RecognitionWarmUp, ReleasingEndsTheLoadedRecognisersAndTheNextWarmUpLoadsThemAgain) {
+    using tavrelo::detail::TesseractEngine;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TextRecognizer::warmUp();
+        ASSERT_TRUE(test::runUntil([] { return TesseractEngine::loadedCount() > 0; }));
+        const unsigned long long trims = freeMemoryReturns();
+        TextRecognizer::releaseEngines();
+        EXPECT_TRUE(test::runUntil([] { return TesseractEngine::loadedCount() == 0; }));
+        // The freed model is handed back to the system after it went.
+        EXPECT_TRUE(test::runUntil([&] { return freeMemoryReturns() > trims; }));
+    }
     TextRecognizer::recognitionPool().waitForDone();
 }
 
