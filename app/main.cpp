@@ -6,6 +6,7 @@
 #include "App/TavreloApplication.h"
 #include "Async/Interrupts.h"
 #include "Logging/Log.h"
+#include "UI/Accessibility.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tavrelo"));
     QApplication::setApplicationName(QStringLiteral("Tavrelo"));
     QApplication application(argc, argv);
+    Accessibility::installAccessibleRoles();
     // Closing the last window leaves Tavrelo in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     Log::installHandler();

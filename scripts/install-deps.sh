@@ -14,7 +14,10 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   util-linux
-  dbus-daemon libglib2.0-bin xvfb xauth xdotool xclip
+  dbus-daemon libglib2.0-bin xvfb xauth xdotool xclip jq
+  # What a screen reader reads, for tests/e2e/accessibility.sh: the AT-SPI bus
+  # and registry, and Python's client of them.
+  at-spi2-core python3-pyatspi
   # A screenshot tool whose settings Tavrelo writes: the end-to-end check lets
   # it read back what was written (headless, under Qt's offscreen platform).
   flameshot

@@ -98,6 +98,12 @@ QString Formatters::abbreviatingHome(const QString& path, const QString& home) {
     return path;
 }
 
+QString Formatters::pixelSize(double width, double height) {
+    return QStringLiteral("%1 × %2")
+        .arg(static_cast<long long>(std::trunc(width)))
+        .arg(static_cast<long long>(std::trunc(height)));
+}
+
 QString Formatters::displayName(const QString& path) {
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);

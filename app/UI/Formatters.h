@@ -27,6 +27,8 @@ struct Formatters {
 
     /// "~" for `home` itself and "~/…" below it; other paths unchanged.
     static QString abbreviatingHome(const QString& path, const QString& home);
+    /// A pixel size as "1920 × 1080", fractions cut off.
+    static QString pixelSize(double width, double height);
     /// The last component of a path; "/" for the root.
     static QString displayName(const QString& path);
 };

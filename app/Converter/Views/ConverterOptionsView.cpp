@@ -68,6 +68,8 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
 }
 
 /// A row of a label at the leading side and a control at the trailing one.
+/// The label names the control for assistive technologies (as its buddy, so
+/// a label whose text changes names it anew).
 QWidget* labelledRow(const QString& text, QWidget* control, QWidget* parent, QLabel** labelOut = nullptr) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -79,6 +81,7 @@ QWidget* labelledRow(const QString& text, QWidget* control, QWidget* parent, QLa
     layout->addStretch(1);
     control->setParent(row);
     layout->addWidget(control);
+    label->setBuddy(control);
     if (labelOut) *labelOut = label;
     return row;
 }

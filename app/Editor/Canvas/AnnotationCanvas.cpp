@@ -5,6 +5,8 @@
 #include "Editor/Canvas/LiveTextLayer.h"
 #include "Editor/Canvas/LiveTextOverlay.h"
 #include "Editor/Canvas/ZoomMath.h"
+#include "Foundation/Paths.h"
+#include "UI/Formatters.h"
 
 #include <QVBoxLayout>
 
@@ -45,9 +47,10 @@ LiveTextOverlay* AnnotationCanvas::enableLiveText(std::shared_ptr<LiveTextAnalyz
                                                   bool supported) {
     if (!supported) return nullptr;
     auto* overlay = new LiveTextOverlay(*view_, std::move(analyzer), sleeper, this);
-    connect(overlay, &LiveTextOverlay::changed, view_, [view = view_, overlay] {
-        view->setAccessibleDescription(overlay->isShown() ? tr("Text in the image") : QString());
-        view->viewport()->update();
+    overlay_ = overlay;
+    connect(overlay, &LiveTextOverlay::changed, this, [this] {
+        describe();
+        view_->viewport()->update();
     });
     setLayer(overlay);
     // The tool may be the recognise-text tool already.
@@ -67,6 +70,7 @@ void AnnotationCanvas::refresh() {
     const AnnotationSession* session = model_->currentSession();
     view_->setDocument(session ? std::optional(session->document()) : std::nullopt);
     view_->setSelectedAnnotationID(model_->selectedAnnotationID());
+    describe();
     if (view_->tool() != model_->tool() || layerNeedsSchedule_) {
         view_->setTool(model_->tool());
         layerNeedsSchedule_ = false;
@@ -85,6 +89,27 @@ void AnnotationCanvas::refresh() {
     // After the refresh, when the layout of this pass has happened.
     QMetaObject::invokeMethod(
         this, [this, kind] { applyZoom(kind); }, Qt::QueuedConnection);
+}
+
+QString AnnotationCanvas::description(const QString& name, Size size, std::size_t annotations, bool liveText) {
+    QString text = name + QStringLiteral(", ") + Formatters::pixelSize(size.width, size.height) + QStringLiteral(", ") +
+                   (annotations == 1 ? tr("1 annotation") : tr("%1 annotations").arg(annotations));
+    if (liveText) text += QStringLiteral(". ") + tr("Text in the image");
+    return text;
+}
+
+void AnnotationCanvas::describe() {
+    const EditorTab* tab = model_ ? model_->selectedTab() : nullptr;
+    const AnnotationSession* session = model_ ? model_->currentSession() : nullptr;
+    QString text;
+    if (tab && session) {
+        const std::string fileName = paths::lastComponent(tab->record.original().path());
+        text = description(QString::fromStdString(paths::splitExtension(fileName).first),
+                           session->document().imagePixelSize, (*session->document().annotations).size(),
+                           overlay_ && overlay_->isShown());
+    }
+    // Setting the same text again would tell a screen reader of a change.
+    if (view_->accessibleDescription() != text) view_->setAccessibleDescription(text);
 }
 
 void AnnotationCanvas::reset() {

@@ -49,11 +49,16 @@ public:
     /// timed by `sleeper` (which must outlive the canvas), when text can be
     /// recognised here; without support no layer is made and the recognise-text
     /// tool drags out a region. Returns the layer, or null. While the layer is
-    /// shown, the canvas describes itself to assistive technology as text.
+    /// shown, the canvas's description also says it holds text.
     LiveTextOverlay* enableLiveText(std::shared_ptr<LiveTextAnalyzer> analyzer, Sleeper& sleeper,
                                     bool supported = LiveTextLayer::isSupported());
     /// Whether a fit waits for the area to grow.
     bool fitPending() const { return fitPending_; }
+
+    /// What assistive technologies are told the canvas shows: the capture's
+    /// name, its size and the number of annotations, then "Text in the image"
+    /// while the live-text layer is shown. Empty without a capture.
+    static QString description(const QString& name, Size size, std::size_t annotations, bool liveText);
 
 public Q_SLOTS:
     /// Copies the model's state into the view and applies a new zoom request.
@@ -69,10 +74,12 @@ private:
     void applyZoom(EditorModel::ZoomKind kind);
     bool fitNow();
     void retryFit();
+    void describe();
 
     QPointer<EditorModel> model_;
     AnnotationCanvasView* view_ = nullptr;
     CanvasInteraction* interaction_ = nullptr;
+    QPointer<LiveTextOverlay> overlay_;
     std::int64_t lastZoomSerial_ = -1;
     std::optional<qint64> lastImage_;
     std::optional<Uuid> shownTab_;

@@ -9,6 +9,7 @@
 #include "Async/ThreadPool.h"
 #include "Foundation/Overloaded.h"
 #include "Rendering/AnnotationRenderer.h"
+#include "UI/Accessibility.h"
 #include "UI/Theme.h"
 
 #include <QKeyEvent>
@@ -66,6 +67,8 @@ AnnotationCanvasView::AnnotationCanvasView(QWidget* parent) : QAbstractScrollAre
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Before anything asks for the interface: Qt keeps the first one made.
+    Accessibility::setRole(staticMetaObject, QAccessible::Canvas);
     setAccessibleName(tr("Screenshot canvas"));
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -231,6 +231,14 @@ void EditorTopBar::chooseAppearance(AppAppearance choice) {
     appearance_.apply(choice);
 }
 
+QList<QWidget*> EditorTopBar::focusOrder() const {
+    QList<QWidget*> order;
+    for (TabChip* chip : tabStrip_->chips()) order.push_back(chip);
+    order << open_ << undo_ << redo_ << fit_ << reveal_ << appearanceButton_ << more_ << settings_ << capture_
+          << redact_ << dragOut_ << copy_ << save_;
+    return order;
+}
+
 void EditorTopBar::refresh() {
     const AnnotationSession* session = model_.currentSession();
     const bool finding = model_.isFindingSensitiveData();

@@ -73,6 +73,9 @@ public:
     AppAppearance appearanceChoice() const { return appearanceChoice_; }
 
     DragOutButton* dragOutButton() const { return dragOut_; }
+    /// The bar's controls from left to right, the tab chips first (each chip
+    /// holds its close button): the order Tab walks them.
+    QList<QWidget*> focusOrder() const;
 
     static QString appearanceSymbol(AppAppearance choice);
 

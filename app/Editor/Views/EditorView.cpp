@@ -6,12 +6,14 @@
 #include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorTopBar.h"
-#include "Editor/Views/TextEntryDialog.h"
 #include "Editor/Views/RecognizedTextSheet.h"
 #include "Editor/Views/SensitiveDataNotice.h"
 #include "Editor/Views/StyleBar.h"
+#include "Editor/Views/TabStrip.h"
+#include "Editor/Views/TextEntryDialog.h"
 #include "Editor/Views/ToolRail.h"
 #include "Editor/Views/ZoomControl.h"
+#include "UI/Accessibility.h"
 #include "UI/Kit/Animations.h"
 #include "UI/Kit/EmptyState.h"
 #include "UI/Kit/FloatingPanelFrame.h"
@@ -233,8 +235,16 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
     connect(&model_, &EditorModel::sensitiveDataNoticeChanged, this, &EditorView::refreshNotice);
     connect(&model_, &EditorModel::recognizedTextChanged, this, &EditorView::refreshRecognizedText);
     connect(&updates_, &UpdateController::stateChanged, this, &EditorView::refreshBanner);
+    connect(topBar_->tabStrip(), &TabStrip::chipsChanged, this, &EditorView::orderFocus);
     refresh();
     refreshBanner();
+    orderFocus();
+}
+
+void EditorView::orderFocus() {
+    QList<QWidget*> areas = topBar_->focusOrder();
+    areas << bannerRow_ << notice_ << rail_ << stack_ << styleBar_ << zoomPill_;
+    Accessibility::chainTabOrder(areas);
 }
 
 EditorView::~EditorView() = default;
@@ -245,6 +255,7 @@ void EditorView::setNotice(QWidget* notice) {
     notice_->setParent(content_);
     notice_->hide();
     noticeShown_ = false;
+    if (zoomPill_) orderFocus();
     refreshNotice();
 }
 

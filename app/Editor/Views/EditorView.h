@@ -115,6 +115,9 @@ protected:
 
 private:
     void placePanels();
+    /// Chains Tab through the window as it reads: the top bar left to right,
+    /// the banners, the tool rail, the content, the style bar, the zoom pill.
+    void orderFocus();
     void placeNotice();
     void refreshBanner();
     void refreshTextEntry();

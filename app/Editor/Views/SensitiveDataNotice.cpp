@@ -1,11 +1,11 @@
 #include "Editor/Views/SensitiveDataNotice.h"
 
 #include "Editor/EditorModel.h"
+#include "UI/Accessibility.h"
 #include "UI/Kit/IconButton.h"
 #include "UI/Kit/SymbolView.h"
 #include "UI/Theme.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -18,15 +18,10 @@ constexpr int horizontalPadding = 14;
 constexpr int verticalPadding = 10;
 } // namespace
 
-void SensitiveDataNotice::postAlert(QWidget& banner) {
-    QAccessibleEvent alert(&banner, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
-}
-
-SensitiveDataNotice::SensitiveDataNotice(EditorModel& model, QWidget* parent, std::chrono::milliseconds lifetime,
-                                         Announce announce)
-    : FloatingPanelFrame(10, parent), model_(model), announce_(std::move(announce)), label_(new QLabel(this)),
+SensitiveDataNotice::SensitiveDataNotice(EditorModel& model, QWidget* parent, std::chrono::milliseconds lifetime)
+    : FloatingPanelFrame(10, parent), model_(model), label_(new QLabel(this)),
       close_(new IconButton(QStringLiteral("xmark"), 20, this)) {
+    Accessibility::setRole(staticMetaObject, QAccessible::Notification);
     const QFont callout = Theme::font(TextStyle::callout);
     auto* row = new QHBoxLayout(this);
     // Inside the frame's own margins, where its shadow is drawn.
@@ -87,7 +82,6 @@ void SensitiveDataNotice::showEvent(QShowEvent* event) {
     FloatingPanelFrame::showEvent(event);
     refresh();
     if (current_) lifetime_.start();
-    announce_(*this);
 }
 
 void SensitiveDataNotice::hideEvent(QHideEvent* event) {

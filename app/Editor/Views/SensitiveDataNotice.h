@@ -4,8 +4,9 @@
 // the model holds a notice and hides it when the notice is cleared; this
 // widget keeps the text it last showed, so it can fade out with it.
 //
-// Each show announces the text to assistive technologies once (Qt has no
-// announcement request: an Alert event of this widget, named with the text).
+// Assistive technologies see a notification named with the text: its show is
+// what a screen reader reads out, once per show (Qt 6.4's AT-SPI bridge drops
+// Alert events, and has no announcement request).
 // The notice clears itself `lifetime` after it was shown unless the model
 // holds another text by then; a new text gets a lifetime of its own. A hide
 // that the application makes (the window closing, the root view taking the
@@ -17,7 +18,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -34,13 +34,8 @@ public:
     /// The widest the panel grows; longer texts wrap.
     static constexpr int maximumPanelWidth = 520;
 
-    /// Tells assistive technologies what the banner says.
-    using Announce = std::function<void(QWidget& banner)>;
-    /// Posts an Alert event of the banner, whose accessible name is its text.
-    static void postAlert(QWidget& banner);
-
     SensitiveDataNotice(EditorModel& model, QWidget* parent = nullptr,
-                        std::chrono::milliseconds lifetime = defaultLifetime, Announce announce = postAlert);
+                        std::chrono::milliseconds lifetime = defaultLifetime);
 
     /// The text shown (also after the model cleared it).
     QString text() const;
@@ -61,7 +56,6 @@ private:
     void expire();
 
     EditorModel& model_;
-    Announce announce_;
     QLabel* label_;
     IconButton* close_;
     QTimer lifetime_;

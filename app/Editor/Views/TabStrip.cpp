@@ -21,6 +21,8 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace tavrelo::app {
 namespace {
 
@@ -125,23 +127,71 @@ protected:
     }
 };
 
-/// A chip is one element: a button, checked when selected, with a
-/// "Close tab" action beside the press.
+/// The strip is a page tab list whose children are the chips alone: the
+/// scroll area's viewport and the row between them are layout, not content.
+class TabStripAccessible : public QAccessibleWidget {
+public:
+    explicit TabStripAccessible(TabStrip* strip) : QAccessibleWidget(strip, QAccessible::PageTabList) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return TabStrip::tr("Tabs");
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return static_cast<int>(strip()->chips().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<TabChip*> chips = strip()->chips();
+        if (index < 0 || index >= static_cast<int>(chips.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(chips[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        const std::vector<TabChip*> chips = strip()->chips();
+        const auto it = std::find(chips.begin(), chips.end(), child->object());
+        return it == chips.end() ? -1 : static_cast<int>(it - chips.begin());
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (TabChip* chip : strip()->chips()) {
+            QAccessibleInterface* c = QAccessible::queryAccessibleInterface(chip);
+            if (c && c->rect().contains(x, y)) return c;
+        }
+        return nullptr;
+    }
+
+private:
+    TabStrip* strip() const { return static_cast<TabStrip*>(widget()); }
+};
+
+/// A chip is a page tab, selected when its tab is; its one child is the
+/// close button, which takes focus of its own. "Close tab" is also an action
+/// beside the press.
 class TabChipAccessible : public QAccessibleWidget {
 public:
-    explicit TabChipAccessible(TabChip* chip) : QAccessibleWidget(chip, QAccessible::Button) {}
+    explicit TabChipAccessible(TabChip* chip) : QAccessibleWidget(chip, QAccessible::PageTab) {}
 
     static QString closeAction() { return TabChip::tr("Close tab"); }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = chip()->isSelected();
+        s.selectable = true;
+        s.selected = chip()->isSelected();
         return s;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* parent() const override {
+        for (QWidget* w = chip()->parentWidget(); w; w = w->parentWidget())
+            if (auto* strip = qobject_cast<TabStrip*>(w)) return QAccessible::queryAccessibleInterface(strip);
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(chip()->closeButton()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == chip()->closeButton() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* close = child(0);
+        return close && close->rect().contains(x, y) ? close : nullptr;
+    }
     QStringList actionNames() const override { return {pressAction(), closeAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction())
@@ -156,23 +206,25 @@ private:
 };
 
 QAccessibleInterface* chipAccessibleFactory(const QString& className, QObject* object) {
-    if (object && object->isWidgetType() && className == QLatin1String(TabChip::staticMetaObject.className()))
+    if (!object || !object->isWidgetType()) return nullptr;
+    if (className == QLatin1String(TabChip::staticMetaObject.className()))
         return new TabChipAccessible(static_cast<TabChip*>(object));
+    if (className == QLatin1String(TabStrip::staticMetaObject.className()))
+        return new TabStripAccessible(static_cast<TabStrip*>(object));
     return nullptr;
+}
+
+void installChipAccessibleFactory() {
+    static const bool installed = (QAccessible::installFactory(chipAccessibleFactory), true);
+    (void)installed;
 }
 
 } // namespace
 
 TabChip::TabChip(EditorModel& model, Uuid id, QWidget* parent)
-    : QWidget(parent),
-      model_(model),
-      id_(std::move(id)),
-      thumbnail_(new ChipThumbnail(this)),
-      title_(new QLabel(this)),
-      dot_(new ModifiedDot(this)),
-      close_(new ChipCloseButton(this)) {
-    static const bool factoryInstalled = (QAccessible::installFactory(chipAccessibleFactory), true);
-    (void)factoryInstalled;
+    : QWidget(parent), model_(model), id_(std::move(id)), thumbnail_(new ChipThumbnail(this)), title_(new QLabel(this)),
+      dot_(new ModifiedDot(this)), close_(new ChipCloseButton(this)) {
+    installChipAccessibleFactory();
     setFixedHeight(chipHeight);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
@@ -232,7 +284,7 @@ void TabChip::refreshLook() {
     close_->setVisible(selected_ || hovered_);
     if (QAccessible::isActive()) {
         QAccessible::State changed;
-        changed.checked = true;
+        changed.selected = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
@@ -290,6 +342,7 @@ void TabChip::changeEvent(QEvent* event) {
 // MARK: Strip
 
 TabStrip::TabStrip(EditorModel& model, QWidget* parent) : QScrollArea(parent), model_(model) {
+    installChipAccessibleFactory();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -353,8 +406,10 @@ void TabStrip::refresh() {
     for (TabChip* c : order) layout->removeWidget(c);
     for (std::size_t i = 0; i < order.size(); ++i) layout->insertWidget(static_cast<int>(i), order[i]);
     for (TabChip* c : order) c->setVisible(true);
+    const bool changed = order != order_;
     order_ = std::move(order);
     row_->update();
+    if (changed) Q_EMIT chipsChanged();
 }
 
 void TabStrip::scrollToSelection(Motion motion) {

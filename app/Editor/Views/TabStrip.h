@@ -5,6 +5,9 @@
 // newly selected chip into view, and keeps the selected chip in view when it
 // first shows and when it is resized. Chips are kept by tab id and reused when the
 // tabs change; their only state of their own is the hover flag.
+//
+// Assistive technologies see the strip as a page tab list holding the chips as
+// page tabs (selected with their tab), each with its close button as a child.
 
 #include "Editor/EditorTypes.h"
 
@@ -93,6 +96,10 @@ public:
 
 public Q_SLOTS:
     void refresh();
+
+Q_SIGNALS:
+    /// Chips were made, removed or reordered (the window chains their focus anew).
+    void chipsChanged();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

@@ -2,9 +2,10 @@
 
 #include "Editor/EditorModel.h"
 #include "Editor/EditorShortcuts.h"
-#include "UI/StableDigits.h"
+#include "UI/Formatters.h"
 #include "UI/Kit/HoverButton.h"
 #include "UI/Kit/IconButton.h"
+#include "UI/StableDigits.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 
@@ -104,9 +105,7 @@ void ZoomControl::refresh() {
     pixelSize_->setVisible(session != nullptr);
     if (session) {
         const Size size = session->document().imagePixelSize;
-        const QString text = QStringLiteral("%1 × %2")
-                                 .arg(static_cast<long long>(std::trunc(size.width)))
-                                 .arg(static_cast<long long>(std::trunc(size.height)));
+        const QString text = Formatters::pixelSize(size.width, size.height);
         pixelSize_->setText(text);
         pixelSize_->setAccessibleName(text + QStringLiteral(" px"));
         // Its room on the trailing side, beyond the layout's spacing: without

@@ -4,8 +4,10 @@
 #include "UI/ColorPanelBridge.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/SegmentedControl.h"
+#include "support/AccessibleTree.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
@@ -221,6 +223,29 @@ TEST_F(OptionsPanelFields, FolderRowShowsDashWithoutAnAbsoluteFolder) {
     h.dialogs->folderAnswers.push_back("/home/u/chosen");
     o.chooseFolderButton()->click();
     ASSERT_TRUE(runUntil([&] { return o.folderLabel()->text() == "/home/u/chosen"; }));
+}
+
+} // namespace
+} // namespace tavrelo::test
+
+namespace tavrelo::test {
+namespace {
+
+// Each control of the form is named by the label beside it, for a screen
+// reader; the quality slider's name follows its label's percentage.
+TEST_F(OptionsTest, EveryControlIsNamedByItsLabel) {
+    ConverterOptionsView& o = options([](ConverterSettings& s) {
+        s.format = ImageFormat::webp;
+        s.lossless = false;
+        s.quality = 0.85;
+        s.resizeKind = ResizeKind::fit;
+        s.useOutputFolder = true;
+    });
+    EXPECT_EQ(unnamedControls(view.get()), "");
+    const auto nameOf = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    EXPECT_EQ(nameOf(o.qualitySlider()), QStringLiteral("Quality 85"));
+    EXPECT_EQ(nameOf(o.suffixField()), QStringLiteral("Name suffix"));
+    EXPECT_EQ(nameOf(o.widthField()), QStringLiteral("Width (px)"));
 }
 
 } // namespace

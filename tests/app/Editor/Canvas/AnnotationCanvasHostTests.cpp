@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QFileInfo>
 #include <QTest>
 
 namespace tavrelo::test {
@@ -15,6 +17,34 @@ namespace {
 
 using namespace tavrelo::app;
 using namespace std::chrono_literals;
+
+// A screen reader is told what the canvas shows: the capture's name and size
+// and how many annotations it holds, following the selected tab and each edit.
+TEST(AnnotationCanvasHost, TheCanvasIsDescribedByItsCaptureSizeAndAnnotationCount) {
+    CanvasHarness h({QSize(400, 300), QSize(1920, 1080)});
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&h.view());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Canvas);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Screenshot canvas"));
+    const auto baseName = [&] {
+        const QString path = QString::fromStdString(h.editor.model->selectedTab()->record.original().path());
+        return QFileInfo(path).completeBaseName();
+    };
+    const auto description = [&] { return iface->text(QAccessible::Description); };
+    EXPECT_EQ(description(), baseName() + QStringLiteral(", 400 × 300, 0 annotations"));
+    h.editor.addRectangle(Rect(10, 10, 40, 30));
+    settle();
+    EXPECT_EQ(description(), baseName() + QStringLiteral(", 400 × 300, 1 annotation"));
+    h.editor.addRectangle(Rect(60, 10, 40, 30));
+    settle();
+    EXPECT_EQ(description(), baseName() + QStringLiteral(", 400 × 300, 2 annotations"));
+    h.editor.selectLoaded(h.editor.tabIDs()[1]);
+    settle();
+    EXPECT_EQ(description(), baseName() + QStringLiteral(", 1920 × 1080, 0 annotations"));
+    h.editor.model->select(std::nullopt);
+    settle();
+    EXPECT_EQ(description(), QString()) << "nothing shown, nothing described";
+}
 
 TEST(AnnotationCanvasHost, ANewImageFitsWhateverTheRequestAndEachSerialAppliesOnce) {
     // 1920 × 1080 in a 1000 × 700 area.

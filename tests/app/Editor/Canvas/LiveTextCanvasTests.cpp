@@ -46,11 +46,12 @@ TEST(LiveTextCanvas, TheToolShowsTheLayerAndADragSelectsWhatCtrlCCopies) {
     CanvasHarness& h = c.h;
     LiveTextOverlay* layer = c.layer;
     ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(h.view().accessibleDescription().isEmpty());
+    EXPECT_FALSE(h.view().accessibleDescription().contains("Text in the image"));
     h.model().setTool(EditorTool::recognizeText);
     settle();
     EXPECT_EQ(h.view().viewport()->cursor().shape(), Qt::IBeamCursor);
-    EXPECT_EQ(h.view().accessibleDescription(), "Text in the image");
+    EXPECT_TRUE(h.view().accessibleDescription().endsWith(", 400 × 300, 0 annotations. Text in the image"))
+        << h.view().accessibleDescription().toStdString();
     ASSERT_EQ(analyzer->calls.size(), 1u);
     EXPECT_EQ(analyzer->calls[0].image.cacheKey(), h.model().currentImage().cacheKey());
     TextLayout layout;
@@ -89,7 +90,8 @@ TEST(LiveTextCanvas, TheToolShowsTheLayerAndADragSelectsWhatCtrlCCopies) {
     // Another tool hides the layer; its Copy copies the image.
     h.model().setTool(EditorTool::arrow);
     settle();
-    EXPECT_TRUE(h.view().accessibleDescription().isEmpty());
+    EXPECT_TRUE(h.view().accessibleDescription().endsWith(", 400 × 300, 0 annotations"))
+        << h.view().accessibleDescription().toStdString();
     EXPECT_FALSE(layer->isShown());
 }
 
@@ -120,7 +122,8 @@ TEST(LiveTextCanvas, EditsAreReadAfterThePauseAndAResetCanvasShowsItsAnalysisAga
     settle();
     EXPECT_TRUE(c.layer->isShown());
     EXPECT_EQ(analyzer->calls.size(), 2u);
-    EXPECT_EQ(h.view().accessibleDescription(), "Text in the image");
+    EXPECT_TRUE(h.view().accessibleDescription().endsWith(", 1 annotation. Text in the image"))
+        << h.view().accessibleDescription().toStdString();
 }
 
 TEST(LiveTextCanvas, WithoutSupportNoLayerIsMadeAndTheToolDragsARegion) {

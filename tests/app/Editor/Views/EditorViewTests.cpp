@@ -4,15 +4,20 @@
 #include "UI/Settings/UpdateViews.h"
 
 #include "Editor/Canvas/AnnotationCanvas.h"
+#include "Editor/Canvas/AnnotationCanvasView.h"
+#include "Editor/Views/DragOutButton.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/RecognizedTextSheet.h"
 #include "Editor/Views/StyleBar.h"
+#include "Editor/Views/TabStrip.h"
 #include "Editor/Views/TextEntryDialog.h"
 #include "Editor/Views/ToolRail.h"
 #include "Editor/Views/ZoomControl.h"
 #include "UI/Kit/EmptyState.h"
+#include "UI/Kit/IconButton.h"
 #include "UI/Kit/PillButton.h"
 #include "ViewsHarness.h"
+#include "support/AccessibleTree.h"
 #include "support/VisibleTexts.h"
 
 #include <QAction>
@@ -25,8 +30,8 @@
 namespace tavrelo::app {
 namespace {
 
-using test::ViewsHarness;
 using test::settle;
+using test::ViewsHarness;
 
 struct ViewFixture : ViewsHarness {
     std::unique_ptr<EditorView> view;
@@ -332,6 +337,88 @@ TEST(EditorView, UpdateBannerShowsOnlyWhenAnUpdateIsReady) {
     EditorView unavailable(*plain.model, none, plain.appearance, AppAppearance::system, plain.openSettings());
     unavailable.show();
     EXPECT_FALSE(unavailable.bannerRow()->isVisible());
+}
+
+} // namespace
+} // namespace tavrelo::app
+
+namespace tavrelo::app {
+namespace {
+
+// Tab follows the screen: the top bar left to right (each tab, the selected
+// one's close button, then the buttons: Drag between Redact and Copy), then the
+// tool rail, the canvas, the style bar and the zoom pill; a tab opened later
+// takes its place in the top bar, not the end of the chain. Every control Tab
+// reaches has a name.
+TEST(EditorView, TabWalksTheWindowAsItReadsAndEveryStopHasAName) {
+    ViewFixture f;
+    const CaptureRecord first = f.addCapture(300, 640, 480);
+    f.addCapture(200, 640, 480);
+    f.reload();
+    f.selectLoaded(first.id());
+    settle();
+    ASSERT_EQ(f.view->contentState(), EditorContentState::canvas);
+    ASSERT_TRUE(f.view->panelsShown());
+    EXPECT_EQ(test::unnamedControls(f.view.get()), "");
+
+    const auto areaOf = [&](QWidget* w) {
+        const std::pair<QWidget*, int> areas[] = {{f.view->topBar(), 0},
+                                                  {f.view->toolRail(), 1},
+                                                  {&f.view->canvas()->view(), 2},
+                                                  {f.view->styleBar(), 3},
+                                                  {f.view->zoomPill(), 4}};
+        for (const auto& [area, rank] : areas)
+            if (area == w || area->isAncestorOf(w)) return rank;
+        return -1;
+    };
+    const auto walk = [&] {
+        std::vector<TabChip*> chips = f.view->topBar()->tabStrip()->chips();
+        std::vector<QWidget*> stops = test::tabWalk(chips.back());
+        stops.push_back(chips.back());
+        // From the first chip round to it again.
+        std::rotate(stops.begin(), std::find(stops.begin(), stops.end(), chips.front()), stops.end());
+        return stops;
+    };
+    const auto check = [&](std::size_t tabs) {
+        const std::vector<QWidget*> stops = walk();
+        const std::vector<TabChip*> chips = f.view->topBar()->tabStrip()->chips();
+        ASSERT_EQ(chips.size(), tabs);
+        int lastArea = 0;
+        int lastX = -1;
+        QStringList names;
+        for (QWidget* w : stops) {
+            const int area = areaOf(w);
+            names << w->accessibleName();
+            EXPECT_GE(area, lastArea) << names.join(QStringLiteral(" → ")).toStdString();
+            lastArea = std::max(lastArea, area);
+            // Chips scroll inside the strip; their order is checked below.
+            if (area == 0 && !f.view->topBar()->tabStrip()->isAncestorOf(w)) {
+                const int x = w->mapTo(f.view.get(), QPoint(0, 0)).x();
+                EXPECT_GT(x, lastX) << "left to right: " << names.join(QStringLiteral(" → ")).toStdString();
+                lastX = x;
+            }
+        }
+        const auto at = [&](QWidget* w) { return std::find(stops.begin(), stops.end(), w) - stops.begin(); };
+        EditorTopBar* bar = f.view->topBar();
+        EXPECT_EQ(at(chips[0]), 0);
+        EXPECT_EQ(at(chips[0]->closeButton()), 1) << "the selected tab's close button follows it";
+        for (std::size_t i = 1; i < chips.size(); ++i)
+            EXPECT_EQ(at(chips[i]), at(chips[i - 1]) + (i == 1 ? 2 : 1))
+                << names.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_LT(at(bar->redactButton()), at(bar->dragOutButton()));
+        EXPECT_LT(at(bar->dragOutButton()), at(bar->copyButton()));
+        EXPECT_LT(at(bar->copyButton()), at(bar->saveButton()));
+        EXPECT_LT(at(&f.view->canvas()->view()), static_cast<std::ptrdiff_t>(stops.size()));
+        for (int area = 0; area <= 4; ++area)
+            EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget* w) { return areaOf(w) == area; }))
+                << "area " << area << " reached";
+    };
+    check(2);
+    // A tab made after the window: its chip is made last of all widgets.
+    f.addCapture(100, 640, 480);
+    f.reload();
+    settle();
+    check(3);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "UI/Kit/IconButton.h"
 #include "ViewsTestSupport.h"
+#include <QAccessible>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -30,8 +31,7 @@ protected:
         EditorViewTest::SetUp();
         h.loadedCapture(1000);
         window.resize(1100, 760);
-        notice = new SensitiveDataNotice(model(), &window, lifetime,
-                                         [this](QWidget& banner) { announced << banner.accessibleName(); });
+        notice = new SensitiveDataNotice(model(), &window, lifetime);
         notice->hide();
         window.show();
     }
@@ -40,7 +40,6 @@ protected:
     }
 
     QWidget window;
-    QStringList announced;
     SensitiveDataNotice* notice = nullptr;
 };
 
@@ -108,16 +107,26 @@ TEST_F(SensitiveDataNoticeTest, HidingTheWindowWhileTheNoticeIsCurrentClearsIt) 
     EXPECT_FALSE(model().sensitiveDataNotice());
 }
 
-TEST_F(SensitiveDataNoticeTest, EachShowAnnouncesTheTextOnceAndAChangeInPlaceDoesNot) {
+// A screen reader reads a notification out when it turns showing (Qt posts
+// that with every show; the end-to-end accessibility check sees it on the
+// bus): the banner is a notification, named with the text it shows, also
+// after a change in place.
+TEST_F(SensitiveDataNoticeTest, TheBannerIsANotificationNamedWithItsText) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
     redactFinding(emails(1));
     notice->show();
-    ASSERT_EQ(announced, QStringList{model().sensitiveSummary(emails(1))});
+    EXPECT_EQ(iface->text(QAccessible::Name), model().sensitiveSummary(emails(1)));
     redactFinding(emails(2));
-    EXPECT_EQ(announced.size(), 1);
-    notice->hide();
-    redactFinding(emails(3));
-    notice->show();
-    EXPECT_EQ(announced, (QStringList{model().sensitiveSummary(emails(1)), model().sensitiveSummary(emails(3))}));
+    EXPECT_EQ(iface->text(QAccessible::Name), model().sensitiveSummary(emails(2)));
+    EXPECT_FALSE(iface->state().invisible);
+    // Its close button is a named child of it.
+    bool closeFound = false;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (iface->child(i)->object() == notice->closeButton())
+            closeFound = iface->child(i)->text(QAccessible::Name) == QStringLiteral("Close");
+    EXPECT_TRUE(closeFound);
 }
 
 } // namespace

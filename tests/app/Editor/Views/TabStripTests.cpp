@@ -13,8 +13,8 @@
 namespace tavrelo::app {
 namespace {
 
-using test::ViewsHarness;
 using test::settle;
+using test::ViewsHarness;
 
 void hover(QWidget* w, bool in) {
     if (in) {
@@ -117,22 +117,53 @@ TEST(TabStrip, ClickSelectsAndTheCloseButtonShowsOnHoverAndCloses) {
     EXPECT_EQ(strip.chips()[0], second) << "chips are reused by id";
 }
 
-TEST(TabStrip, AccessibleChipIsACheckedButtonWithACloseAction) {
+// A screen reader walks the strip as a page tab list: one page tab per tab in
+// order, the selected one selected, each holding its close button (which takes
+// focus of its own) and back again; pressing selects, "Close tab" closes.
+TEST(TabStrip, AccessibleStripIsAPageTabListOfPageTabsHoldingTheirCloseButtons) {
     TwoTabs t;
     ViewsHarness& h = t;
-    const CaptureRecord& a = t.a;
-    const CaptureRecord& b = t.b;
     TabStrip& strip = *t.strip;
-    QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(strip.chip(b.id()));
-    ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->role(), QAccessible::Button);
-    EXPECT_FALSE(chip->state().checked);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(strip.chip(a.id()))->state().checked);
-    QAccessibleActionInterface* actions = chip->actionInterface();
-    ASSERT_NE(actions, nullptr);
-    ASSERT_TRUE(actions->actionNames().contains(QStringLiteral("Close tab")));
-    actions->doAction(QStringLiteral("Close tab"));
-    EXPECT_EQ(h.model->tabs().size(), 1u);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Tabs"));
+    ASSERT_EQ(list->childCount(), 2);
+    const CaptureRecord* records[] = {&t.a, &t.b};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TabChip* chip = strip.chip(records[i]->id());
+        QAccessibleInterface* page = list->child(i);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->object(), chip);
+        EXPECT_EQ(page->role(), QAccessible::PageTab);
+        EXPECT_EQ(page->text(QAccessible::Name), chip->accessibleName());
+        EXPECT_TRUE(page->state().selectable);
+        EXPECT_EQ(page->state().selected, i == 0);
+        EXPECT_FALSE(page->state().checkable) << "a page tab, not a toggle";
+        EXPECT_EQ(list->indexOfChild(page), i);
+        EXPECT_EQ(page->parent(), list) << "the viewport and the row are no level of their own";
+        ASSERT_EQ(page->childCount(), 1);
+        QAccessibleInterface* close = page->child(0);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->object(), chip->closeButton());
+        EXPECT_EQ(close->role(), QAccessible::Button);
+        EXPECT_EQ(close->text(QAccessible::Name), QStringLiteral("Close tab"));
+        EXPECT_EQ(close->parent(), page);
+        EXPECT_EQ(page->indexOfChild(close), 0);
+    }
+
+    QAccessibleInterface* second = list->child(1);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(h.model->selectedID(), t.b.id());
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    ASSERT_TRUE(second->actionInterface()->actionNames().contains(QStringLiteral("Close tab")));
+    second->actionInterface()->doAction(QStringLiteral("Close tab"));
+    ASSERT_EQ(h.model->tabs().size(), 1u);
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->object(), strip.chip(t.a.id()));
+    EXPECT_EQ(list->child(1), nullptr);
 }
 
 TEST(TabStrip, SelectingAChipOutOfViewScrollsItInAndHintsStopAfterNine) {
