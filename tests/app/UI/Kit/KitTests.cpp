@@ -9,6 +9,7 @@
 #include "UI/Theme.h"
 
 #include "support/AsyncTest.h"
+#include "support/WidgetPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,6 @@ void hover(QWidget& widget) {
     QApplication::sendEvent(&widget, &enter);
 }
 
-QImage picture(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
-
 int distance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
                      std::abs(qAlpha(a) - qAlpha(b))});
@@ -47,7 +46,7 @@ TEST_F(Kit, AnIconButtonIsItsSizeWideAndTwoLessHigh) {
     for (const int size : {24, 28, 30, 34}) {
         IconButton button("plus", size);
         EXPECT_EQ(button.size(), QSize(size, size - 2));
-        EXPECT_EQ(picture(button).size(), QSize(size, size - 2));
+        EXPECT_EQ(tavrelo::test::picture(button).size(), QSize(size, size - 2));
     }
 }
 
@@ -61,9 +60,9 @@ TEST_F(Kit, ADisabledIconButtonNeverShowsTheHoverFill) {
     hover(disabled);
     ASSERT_TRUE(disabled.isHovered());
     const QPoint probe(3, 16);
-    const QRgb background = picture(plain).pixel(probe);
-    EXPECT_GT(distance(picture(hovered).pixel(probe), background), 3) << "the probe sees a hover fill";
-    EXPECT_EQ(picture(disabled).pixel(probe), background);
+    const QRgb background = tavrelo::test::picture(plain).pixel(probe);
+    EXPECT_GT(distance(tavrelo::test::picture(hovered).pixel(probe), background), 3) << "the probe sees a hover fill";
+    EXPECT_EQ(tavrelo::test::picture(disabled).pixel(probe), background);
 }
 
 TEST_F(Kit, AnActiveIconButtonKeepsTheSelectionFillWhenHovered) {
@@ -72,7 +71,7 @@ TEST_F(Kit, AnActiveIconButtonKeepsTheSelectionFillWhenHovered) {
     IconButton activeHovered("plus", 30);
     activeHovered.setActive(true);
     hover(activeHovered);
-    EXPECT_EQ(picture(active), picture(activeHovered));
+    EXPECT_EQ(tavrelo::test::picture(active), tavrelo::test::picture(activeHovered));
 }
 
 QRgb mix(QRgb under, QRgb over, double amount) {
@@ -83,7 +82,7 @@ QRgb mix(QRgb under, QRgb over, double amount) {
 
 QRgb pillFill(PillButton& pill) {
     const QRect r = pill.pillRect();
-    return picture(pill).pixel(r.left() + 4, r.center().y());
+    return tavrelo::test::picture(pill).pixel(r.left() + 4, r.center().y());
 }
 
 TEST_F(Kit, AHoveredProminentPillKeepsTheAccentAndANormalOneRises) {
@@ -108,7 +107,7 @@ TEST_F(Kit, ADisabledPillIsTheEnabledOneAtFortyFivePercentPressedOrNot) {
     disabledDown.setEnabled(false);
     disabledDown.setDown(true);
     const QRgb fill = pillFill(enabled);
-    const QRgb background = picture(enabled).pixel(0, enabled.height() / 2);
+    const QRgb background = tavrelo::test::picture(enabled).pixel(0, enabled.height() / 2);
     EXPECT_LE(distance(pillFill(disabled), mix(background, fill, 0.45)), 2);
     EXPECT_EQ(pillFill(disabledDown), pillFill(disabled));
     // Pressed while enabled: 0.8.
@@ -127,7 +126,7 @@ TEST_F(Kit, AFloatingPanelKeepsItsShadowInsideItsGeometry) {
     FloatingPanelFrame frame(12);
     frame.resize(200, 100);
     EXPECT_EQ(frame.panelRect(), QRect(12, 8, 176, 76));
-    const QImage image = picture(frame);
+    const QImage image = tavrelo::test::picture(frame);
     const QRect panel = frame.panelRect();
     EXPECT_EQ(image.pixel(panel.center()), Theme::color(ThemeColor::panel).rgba());
     // Below the panel the shadow shows; in the top corner of the frame it has faded out.
@@ -138,7 +137,7 @@ TEST_F(Kit, AFloatingPanelKeepsItsShadowInsideItsGeometry) {
 TEST_F(Kit, ASeparatorIsAHairlineWithRoomOnBothSides) {
     ToolbarSeparator separator;
     EXPECT_EQ(separator.size(), QSize(9, 18));
-    const QImage image = picture(separator);
+    const QImage image = tavrelo::test::picture(separator);
     EXPECT_NE(image.pixel(4, 9), image.pixel(3, 9));
     EXPECT_EQ(image.pixel(3, 9), image.pixel(5, 9));
 }
@@ -181,9 +180,9 @@ TEST_F(Kit, ASpinnerRunsOnlyWhileVisibleAndHoldsStillWithAnimationsOff) {
     Animations::setEnabled(false);
     spinner.show();
     EXPECT_FALSE(spinner.isSpinning());
-    const QImage first = picture(spinner);
+    const QImage first = tavrelo::test::picture(spinner);
     ASSERT_TRUE(tavrelo::test::runPast(std::chrono::milliseconds(80)));
-    EXPECT_EQ(picture(spinner), first);
+    EXPECT_EQ(tavrelo::test::picture(spinner), first);
     Animations::setEnabled(true);
 }
 

@@ -3,6 +3,8 @@
 #include "UI/Kit/SymbolView.h"
 #include "UI/Theme.h"
 
+#include "support/WidgetPicture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,8 +25,6 @@ protected:
         QApplication::setPalette(Theme::palette(ColorScheme::light));
     }
 };
-
-QImage picture(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 /// `ink` drawn over the window colour, as the screen shows it.
 QRgb over(const QColor& ink, const QColor& window) {
@@ -54,7 +54,7 @@ TEST_F(NoteLineKit, AHairlineIsOneRowAcrossTheMiddleOfItsHeight) {
         std::unique_ptr<Hairline> line(c.make());
         line->resize(40, 10);
         EXPECT_EQ(line->height(), c.height) << "fixed height";
-        const QImage image = picture(*line);
+        const QImage image = tavrelo::test::picture(*line);
         ASSERT_EQ(image.size(), QSize(40, c.height));
         const QColor window = line->palette().color(QPalette::Window);
         const QRgb expected = over(c.ink(*line), window);

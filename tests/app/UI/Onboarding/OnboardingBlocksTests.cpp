@@ -6,6 +6,7 @@
 
 #include "support/TempDir.h"
 #include "support/VisibleTexts.h"
+#include "support/WidgetPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@ protected:
         QApplication::setPalette(Theme::palette(ColorScheme::light));
     }
 };
-
-QImage picture(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 int distance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
@@ -68,7 +67,7 @@ TEST_F(OnboardingBlocks, StepRowsAtCurrentOneShowDoneCurrentAndPending) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Screenshots"));
 
-    const QImage image = picture(sidebar);
+    const QImage image = tavrelo::test::picture(sidebar);
     const auto markerCentre = [&](StepRow& row) { return image.pixel(row.mapTo(&sidebar, row.markerRect().center())); };
     // Done: a white disc under an accent check (the check's middle is accent).
     // Current: a white disc with the accent digit. Pending: an empty ring, so
@@ -129,10 +128,10 @@ TEST_F(OnboardingBlocks, AChoiceCardCallsOnEveryClickAndShowsOnlyWhatItIsGiven) 
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_FALSE(card.isSelected()) << "a card never selects itself";
     EXPECT_FALSE(accessibleState(card).checked);
-    const QImage before = picture(card);
+    const QImage before = tavrelo::test::picture(card);
     card.setSelected(true);
     EXPECT_TRUE(accessibleState(card).checked);
-    EXPECT_NE(picture(card), before);
+    EXPECT_NE(tavrelo::test::picture(card), before);
     card.click();
     EXPECT_EQ(clicks.count(), 3) << "the selected card still reports a click";
     // Long texts wrap and make the card taller, never wider.
@@ -195,10 +194,10 @@ TEST_F(OnboardingBlocks, AKeyCapShowsItsLabelAndWidensOnlyForLongLabels) {
     // The cap is the raised colour of the scheme it is drawn in.
     digit.resize(digit.sizeHint());
     const QPoint corner = digit.capRect().topLeft() + QPoint(8, 8);
-    const QRgb light = picture(digit).pixel(corner);
+    const QRgb light = tavrelo::test::picture(digit).pixel(corner);
     EXPECT_LT(distance(light, Theme::color(ThemeColor::raised, ColorScheme::light).rgb()), 6);
     Theme::setCurrentScheme(ColorScheme::dark);
-    const QRgb dark = picture(digit).pixel(corner);
+    const QRgb dark = tavrelo::test::picture(digit).pixel(corner);
     EXPECT_LT(distance(dark, Theme::color(ThemeColor::raised, ColorScheme::dark).rgb()), 6);
 }
 
