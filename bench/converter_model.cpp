@@ -22,20 +22,19 @@
 // touching the disk, so the 2N + 1 events come as fast as the service sends.
 // Not a test: a timing goal lives here, never in a test.
 
+#include "ConverterBench.h"
+
 #include "Converter/ConverterModel.h"
 
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/NativeImageEngine.h"
 #include "ImageProcessing/VipsRuntime.h"
-#include "Platform/MemoryDefaultsDomain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <vips/vips8>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +48,10 @@
 using namespace tavrelo;
 using namespace tavrelo::app;
 using Clock = std::chrono::steady_clock;
+using bench::Heartbeat;
+using bench::InstantEngine;
+using bench::makeScreens;
+using bench::runUntil;
 
 namespace {
 
@@ -60,81 +63,6 @@ double rssMegabytes() {
     return 0;
 }
 
-/// Records every gap between heartbeats, sorted into the phase that is current.
-class Heartbeat {
-public:
-    Heartbeat() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
-        last_ = Clock::now();
-        timer_.start();
-    }
-    void phase(const std::string& name) {
-        beat();
-        phase_ = name;
-    }
-    /// A step measured around one call (it blocks the heartbeat).
-    void step(const std::string& name, double ms) { gaps_[name].push_back(ms); }
-    double longest(const std::string& name) const {
-        const auto it = gaps_.find(name);
-        return it == gaps_.end() || it->second.empty() ? 0 : *std::max_element(it->second.begin(), it->second.end());
-    }
-    double percentile99(const std::string& name) const {
-        const auto it = gaps_.find(name);
-        if (it == gaps_.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, std::size_t(double(v.size()) * 0.99))];
-    }
-    double longestOverall() const {
-        double m = 0;
-        for (const auto& [name, v] : gaps_) m = std::max(m, longest(name));
-        return m;
-    }
-
-private:
-    void beat() {
-        const auto now = Clock::now();
-        gaps_[phase_].push_back(std::chrono::duration<double, std::milli>(now - last_).count());
-        last_ = now;
-    }
-    QTimer timer_;
-    Clock::time_point last_;
-    std::string phase_ = "idle";
-    std::map<std::string, std::vector<double>> gaps_;
-};
-
-/// Answers every file at once and writes nothing.
-class InstantEngine final : public ImageProcessingEngine {
-public:
-    std::set<ImageFormat> supportedInputFormats() const override { return {ImageFormat::png}; }
-    std::set<ImageFormat> supportedOutputFormats() const override { return {ImageFormat::png, ImageFormat::webp}; }
-    Expected<ConversionResult, ConversionError> convert(const std::string& source, const ConversionOptions&,
-                                                        const std::string& destination,
-                                                        std::stop_token) const override {
-        return ConversionResult{source, destination, 1000, 400, Size{320, 200}, {}};
-    }
-    Expected<EncodedImage, ConversionError> encode(const std::string&, const ConversionOptions& options,
-                                                   std::stop_token) const override {
-        return EncodedImage{"x", options.outputFormat, Size{320, 200}, {}};
-    }
-};
-
-/// Runs the event loop, sleeping between events, until `done` holds: a
-/// spinning wait would take a core from the conversions it measures.
-void runUntil(const std::function<bool()>& done) {
-    if (done()) return;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    check.start();
-    loop.exec();
-}
-
 struct Arguments {
     std::map<std::string, std::string> values;
     std::set<std::string> flags;
@@ -142,16 +70,17 @@ struct Arguments {
 };
 
 Arguments parse(int argc, char** argv) {
-    static const std::set<std::string> valued = {"format",     "quality", "max-width",   "max-height",
-                                                  "fit",        "metadata", "suffix",     "concurrency",
-                                                  "out",        "responsiveness"};
+    static const std::set<std::string> valued = {"format",   "quality", "max-width",   "max-height", "fit",
+                                                 "metadata", "suffix",  "concurrency", "out",        "responsiveness"};
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.rfind("--", 0) == 0) {
             const std::string name = arg.substr(2);
-            if (valued.contains(name) && i + 1 < argc) a.values[name] = argv[++i];
-            else a.flags.insert(name);
+            if (valued.contains(name) && i + 1 < argc)
+                a.values[name] = argv[++i];
+            else
+                a.flags.insert(name);
         } else {
             a.inputs.push_back(arg);
         }
@@ -162,7 +91,9 @@ Arguments parse(int argc, char** argv) {
 /// The settings record, one field at a time, from tavctl's options.
 ConverterSettings settingsFrom(const Arguments& a) {
     ConverterSettings s;
-    const auto value = [&](const char* k) { return a.values.contains(k) ? std::optional(a.values.at(k)) : std::nullopt; };
+    const auto value = [&](const char* k) {
+        return a.values.contains(k) ? std::optional(a.values.at(k)) : std::nullopt;
+    };
     if (auto f = value("format")) s.format = imageFormatFromRawValue(*f).value_or(ImageFormat::png);
     if (auto q = value("quality")) s.quality = std::stod(*q);
     s.lossless = a.flags.contains("lossless");
@@ -185,17 +116,11 @@ ConverterSettings settingsFrom(const Arguments& a) {
     return s;
 }
 
-std::unique_ptr<ConverterModel> makeModel(std::shared_ptr<const ImageProcessingEngine> engine, int concurrency) {
-    ConverterModel::Services services;
-    services.engine = std::move(engine);
-    services.maximumConcurrency = concurrency;
-    return std::make_unique<ConverterModel>(std::move(services), std::make_shared<MemoryDefaultsDomain>());
-}
-
 int convertFiles(const Arguments& a) {
     const int concurrency = a.values.contains("concurrency") ? std::stoi(a.values.at("concurrency"))
                                                              : BatchConversionService::defaultConcurrency();
-    auto model = makeModel(std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()), concurrency);
+    auto model =
+        bench::makeConverterModel(std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current()), concurrency);
     model->setSettings(settingsFrom(a));
     Heartbeat heartbeat;
     const auto began = Clock::now();
@@ -221,44 +146,17 @@ int convertFiles(const Arguments& a) {
     return s.failed > 0 ? 1 : 0;
 }
 
-/// N small PNGs with a panel, a few "text" lines and a varying shade: sixty
-/// different images, their bytes written round-robin under N names.
-void makeScreens(const std::string& folder, int count) {
-    std::vector<std::string> encoded;
-    for (int i = 0; i < std::min(count, 60); ++i) {
-        const double shade = 180 + i;
-        vips::VImage image = vips::VImage::black(320, 200, vips::VImage::option()->set("bands", 3))
-                                 .linear({1, 1, 1}, {shade, shade, shade + 5});
-        vips::VImage side = vips::VImage::black(60, 200, vips::VImage::option()->set("bands", 3))
-                                .linear({1, 1, 1}, {40, 44, double(i * 3)});
-        image = image.insert(side, 0, 0);
-        for (int line = 0; line < 6; ++line) {
-            vips::VImage bar =
-                vips::VImage::black(120 + (i * 7 + line * 31) % 120, 6, vips::VImage::option()->set("bands", 3));
-            image = image.insert(bar, 80, 20 + line * 28);
-        }
-        void* buffer = nullptr;
-        std::size_t size = 0;
-        image.write_to_buffer(".png", &buffer, &size);
-        encoded.emplace_back(static_cast<const char*>(buffer), size);
-        g_free(buffer);
-    }
-    for (int i = 0; i < count; ++i) {
-        std::ofstream out(folder + "/screen-" + std::to_string(i) + ".png", std::ios::binary);
-        const std::string& bytes = encoded[std::size_t(i) % encoded.size()];
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-}
-
 int responsiveness(int count, bool flood) {
     const double rssAtStart = rssMegabytes();
     QTemporaryDir folder; // 0700, removed at the end
     const std::string path = folder.path().toStdString();
     makeScreens(path, count);
     std::shared_ptr<const ImageProcessingEngine> engine;
-    if (flood) engine = std::make_shared<InstantEngine>();
-    else engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
-    auto model = makeModel(engine, BatchConversionService::defaultConcurrency());
+    if (flood)
+        engine = std::make_shared<InstantEngine>();
+    else
+        engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
+    auto model = bench::makeConverterModel(engine, BatchConversionService::defaultConcurrency());
     ConverterSettings s = model->settings();
     s.format = ImageFormat::webp;
     model->setSettings(s);
@@ -284,8 +182,8 @@ int responsiveness(int count, bool flood) {
                 "flushes %d; converted %d; RSS start %.0f MB, after 1000 %.0f MB, end %.0f MB\n",
                 flood ? "flood, " : "", int(model->rows().size()), heartbeat.longest("merge"),
                 heartbeat.percentile99("merge"), heartbeat.longest("start"), heartbeat.longest("run"),
-                heartbeat.percentile99("run"), model->flushCount(),
-                model->summary() ? model->summary()->succeeded : 0, rssAtStart, rssAfter1000, rssAtEnd);
+                heartbeat.percentile99("run"), model->flushCount(), model->summary() ? model->summary()->succeeded : 0,
+                rssAtStart, rssAfter1000, rssAtEnd);
     return 0;
 }
 

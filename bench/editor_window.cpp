@@ -13,16 +13,17 @@
 //
 //   ./build/bench/bench_editor_window
 #include "EditorBench.h"
+#include "FirstPaint.h"
 
 #include "App/Updates/UpdateController.h"
+#include "Composition/CoreServices.h"
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"
 #include "Editor/Views/EditorView.h"
+#include "Editor/Views/EditorWindowController.h"
 #include "Editor/Views/StyleBar.h"
 #include "Editor/Views/ToolRail.h"
 #include "Editor/Views/ZoomControl.h"
-#include "Editor/Views/EditorWindowController.h"
-#include "Composition/CoreServices.h"
 #include "UI/Appearance.h"
 
 #include <QMouseEvent>
@@ -32,6 +33,7 @@
 #include <optional>
 
 using namespace tavrelo;
+using bench::FirstPaint;
 
 namespace {
 
@@ -95,34 +97,9 @@ struct World {
     }
 };
 
-/// Times the first paint of a widget: start and end of its first paint event
-/// after `armed` holds.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget* widget, std::function<bool()> armed) : widget_(widget), armed_(std::move(armed)) {
-        widget_->installEventFilter(this);
-    }
-    std::optional<qint64> start, end;
-    QElapsedTimer clock;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != widget_ || event->type() != QEvent::Paint || end || !armed_()) return false;
-        start = clock.nsecsElapsed();
-        // Paint now, inside the paint system's event, to know when it ends; a
-        // scroll area's viewport paints through the area's own filter.
-        widget_->removeEventFilter(this);
-        QCoreApplication::sendEvent(widget_, event);
-        end = clock.nsecsElapsed();
-        return true;
-    }
-
-private:
-    QWidget* widget_;
-    std::function<bool()> armed_;
-};
-
-double ms(qint64 ns) { return ns / 1e6; }
+double ms(qint64 ns) {
+    return ns / 1e6;
+}
 
 void BM_WindowOpen(benchmark::State& state) {
     (void)captures();

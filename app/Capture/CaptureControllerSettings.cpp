@@ -63,6 +63,9 @@ CaptureController::Remembered CaptureController::rememberSystemSettings() {
     if (const std::optional<std::string> error = preferences_.lastSaveError()) {
         // Its only copy would be gone at the next launch: change nothing.
         qCCritical(Log::app(), "Screenshot settings left unchanged, their backup was not stored: %s", error->c_str());
+        // Nothing changes, so the record keeps no backup that would claim a
+        // change (the restore row); one stored by an earlier change stays.
+        if (storedNow) preferences_.update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
         setLastSettingsWriteError(*error);
         refreshSystemState();
         return Remembered::cannotChange;

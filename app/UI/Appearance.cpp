@@ -30,7 +30,7 @@ AppAppearance Appearance::current(const DefaultsDomain& defaults) {
 
 void Appearance::apply(AppAppearance choice) {
     choice_ = choice;
-    const auto written = defaults_.setValue(defaultsKey, DefaultsValue::fromString(std::string(rawValue(choice))));
+    const auto written = defaults_.setValue(defaultsKey, DefaultsValue::fromString(std::string(tavrelo::rawValue(choice))));
     if (!written)
         qCCritical(Log::preferences()).noquote()
             << "Could not store the appearance:" << QString::fromStdString(written.error().message());

@@ -59,4 +59,10 @@ public:
     static void useSecondaryText(class QWidget* widget);
 };
 
+/// `color` with its alpha set to `alpha` (0–1).
+inline QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 } // namespace tavrelo::app

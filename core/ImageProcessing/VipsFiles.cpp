@@ -26,13 +26,9 @@ using vips::VImage;
 
 namespace {
 
-void requireRuntime() {
-    if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
-}
-
 /// The file opened and its loader checked, or the reason as a VError.
 std::pair<ImageFile, std::string> openDecodable(const std::string& path) {
-    requireRuntime();
+    VipsRuntime::require();
     auto file = ImageFile::open(path);
     if (!file) throw vips::VError(file.error().describe());
     auto loader = file->decodableLoader();
@@ -442,7 +438,7 @@ VImage ImageFile::thumbnail(int maxSide) const {
 }
 
 VImage computedInMemory(const VImage& image) {
-    requireRuntime();
+    VipsRuntime::require();
     unsigned char* pixels = nullptr;
     VImage result = imageOverOwnMemory(image.width(), image.height(), image.bands(), image.format(), &pixels);
     if (vips_image_write(image.get_image(), result.get_image()) != 0) throw vips::VError();

@@ -19,10 +19,6 @@ bool isRGB(const VImage& image) {
     return (i == VIPS_INTERPRETATION_sRGB || i == VIPS_INTERPRETATION_RGB16) && image.bands() >= 3;
 }
 
-void requireRuntime() {
-    if (!VipsRuntime::ensureInitialized()) throw vips::VError("libvips is not available");
-}
-
 /// The pixels of a 32-bit QImage seen as a libvips image of four 8-bit bands,
 /// in place: rows of a 32-bit image follow each other without padding.
 VipsImage* fourBandsOver(const QImage& image) {
@@ -37,7 +33,7 @@ void releaseQImage(VipsImage*, QImage* image) {
 } // namespace
 
 QImage toQImage(const VImage& source, std::stop_token stop) {
-    requireRuntime();
+    VipsRuntime::require();
     VImage image = source;
     QColorSpace space = QColorSpace::SRgb;
     const auto icc = blobField(image, VIPS_META_ICC_NAME);
@@ -72,7 +68,7 @@ QImage toQImage(const VImage& source, std::stop_token stop) {
 }
 
 VImage fromQImage(QImage source) {
-    requireRuntime();
+    VipsRuntime::require();
     if (source.isNull()) return VImage();
     const bool alpha = source.hasAlphaChannel();
     // Four bands either way, so the rows have no padding and libvips can read

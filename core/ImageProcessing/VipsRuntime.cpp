@@ -5,6 +5,7 @@
 #include <gmodule.h>
 #include <malloc.h>
 #include <vips/vips.h>
+#include <vips/vips8>
 
 #include <algorithm>
 #include <array>
@@ -128,6 +129,10 @@ bool VipsRuntime::ensureInitialized() {
     auto& s = state();
     std::call_once(s.once, [&s] { initialize(s); });
     return s.ready;
+}
+
+void VipsRuntime::require() {
+    if (!ensureInitialized()) throw vips::VError("libvips is not available");
 }
 
 std::string_view VipsRuntime::fileLoaderOf(std::string_view name) {

@@ -24,6 +24,10 @@ public:
     /// "cannot decode" and never call into libvips.
     static bool ensureInitialized();
 
+    /// `ensureInitialized`, for code that reports failures as `vips::VError`:
+    /// throws one when libvips could not start.
+    static void require();
+
     /// True for the loader nicknames of the accepted formats, in any of their
     /// file, buffer or source variants ("pngload", "jpegload_buffer",
     /// "heifload_source", ...), as an image's "vips-loader" field names them

@@ -56,7 +56,9 @@ kill -TERM "$app"; wait "$app"; rc=$?
 start_tavrelo second.log
 wait_for 20 logged "$work/second.log" "Tavrelo launched" && pass "relaunched" || fail "no second launch"
 wait_for 10 editor_visible && pass "the editor opens" || fail "no editor on relaunch"
-wait_for 5 onboarding_visible && fail "onboarding opened again" || pass "no onboarding again"
+# The launch shows either the welcome window or the editor, in one step: with
+# the editor up, the choice is made and there is nothing left to wait for.
+onboarding_visible && fail "onboarding opened again" || pass "no onboarding again"
 
 [ $failures -eq 0 ] && echo "PASS onboarding first run"
 exit $failures

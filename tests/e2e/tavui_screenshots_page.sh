@@ -13,6 +13,6 @@ source "$(dirname "$0")/support/tavui_shots.bash"
 expected_size=600x540 shoot_both settings.screenshots settings.screenshots.clipboard settings.screenshots.generic \
   settings.screenshots.suggestion-error settings.screenshots.failures settings.screenshots.permission \
   settings.screenshots.test-waiting settings.screenshots.test-detected settings.screenshots.test-timed-out \
-  settings.screenshots.move-same-folder settings.screenshots.backup settings.screenshots.in-memory
+  settings.screenshots.move-same-folder settings.screenshots.backup settings.screenshots.in-memory settings.screenshots.read-only
 shoot_both action-picker.compact action-picker.full action-picker.denied illustrations system-changes
 echo "tavui screenshots page: ok"

@@ -2,7 +2,9 @@
 
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 
 #include <lcms2.h>
 #include <libexif/exif-data.h>
@@ -104,6 +106,16 @@ std::string displayP3Profile() {
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
     return saveProfile(profile);
+}
+
+std::string plainPngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint32_t height) {

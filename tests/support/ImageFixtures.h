@@ -14,6 +14,10 @@ namespace tavrelo::test {
 std::string srgbProfile();
 std::string displayP3Profile();
 
+/// The bytes of a small PNG in one colour that decodes in full, as a
+/// screenshot tool would save it.
+std::string plainPngBytes(int width = 64, int height = 48);
+
 /// A PNG with a real header of the given size and a few bytes of pixel data:
 /// tiny on disk, impossible to decode in full. Returns its path.
 std::string pngDeclaring(const std::string& path, std::uint32_t width, std::uint32_t height);

@@ -6,7 +6,7 @@
 
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Settings/Capture/ActionIllustration.h"
 #include "UI/Settings/Capture/CaptureActionPicker.h"
 #include "UI/Settings/Capture/CaptureBehaviorView.h"
@@ -179,6 +179,20 @@ const tavui::Register backup(
                {.before = [](auto& w) { w.screenshotPreferences.values[keys::target] = std::string("clipboard"); },
                 .after = [](auto&, CaptureSettingsView& p) { p.screenshotOptions()->saveHereButton()->click(); },
                 .focus = [](CaptureSettingsView& p) -> QWidget* { return p.screenshotOptions()->restoreRow(); }}));
+
+const tavui::Register readOnly(
+    "settings.screenshots.read-only",
+    pageTarget("A screenshot tool with a fixed folder: the folder's note, Save Here and the switch disabled",
+               {.before =
+                    [](auto& w) {
+                        w.screenshotPreferences.tool = "GNOME Shell";
+                        w.screenshotPreferences.readOnly = true;
+                        const std::string fixed = w.home + "/Pictures/Screenshots";
+                        std::filesystem::create_directories(fixed);
+                        w.screenshotPreferences.values[keys::location] = fixed;
+                        w.screenshotPreferences.values[keys::target] = std::string("file");
+                    },
+                .focus = [](CaptureSettingsView& p) -> QWidget* { return p.folderSetup()->fixedFolderNote(); }}));
 
 const tavui::Register inMemory("settings.screenshots.in-memory",
                                pageTarget("No configuration folder: the settings last for this run only",

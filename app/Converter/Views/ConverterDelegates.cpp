@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTextLayout>
 #include <QTimerEvent>
@@ -21,10 +22,11 @@ namespace tavrelo::app {
 namespace {
 
 using Kind = ConverterModel::RowStatus::Kind;
-constexpr int cellPadding = 3;
 constexpr int iconSize = 14;
 
-QFont bodyFont() { return Theme::font(TextStyle::body); }
+QFont bodyFont() {
+    return Theme::font(TextStyle::body);
+}
 
 void drawSymbol(QPainter& painter, const QString& name, const QRect& box, const QColor& color) {
     painter.drawPixmap(box, Symbols::pixmap(name, box.size(), color, painter.device()->devicePixelRatioF()));
@@ -81,7 +83,9 @@ DoneLayout layoutDone(const QRect& content, const QModelIndex& index) {
     return out;
 }
 
-QRect contentRect(const QRect& cell) { return cell.adjusted(cellPadding, 0, -cellPadding, 0); }
+QRect contentRect(const QRect& cell) {
+    return cell.adjusted(cellPadding, 0, -cellPadding, 0);
+}
 
 void paintBackground(QPainter* painter, const QStyleOptionViewItem& option) {
     if (option.state & QStyle::State_Selected) {
@@ -92,6 +96,47 @@ void paintBackground(QPainter* painter, const QStyleOptionViewItem& option) {
 }
 
 } // namespace
+
+void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!rect.isValid()) return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    if (!isEnabled()) option.state &= ~QStyle::State_Enabled;
+    // The style draws a rule after every section but the last.
+    const int visual = visualIndex(logicalIndex);
+    const int last = count() - 1 - hiddenSectionCount();
+    if (count() - hiddenSectionCount() == 1)
+        option.position = QStyleOptionHeader::OnlyOneSection;
+    else if (visual == 0)
+        option.position = QStyleOptionHeader::Beginning;
+    else if (visual == last)
+        option.position = QStyleOptionHeader::End;
+    else
+        option.position = QStyleOptionHeader::Middle;
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const QRect text = contentRect(rect);
+    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    painter->setFont(font());
+    style()->drawItemText(painter, text, int(Qt::AlignLeft | Qt::AlignVCenter), option.palette, isEnabled(),
+                          fontMetrics().elidedText(title, Qt::ElideRight, text.width()), QPalette::ButtonText);
+    painter->restore();
+}
+
+void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintBackground(painter, option);
+    painter->save();
+    const QRect content = contentRect(option.rect);
+    const QFont body = bodyFont();
+    painter->setFont(body);
+    painter->setPen(Theme::primaryText());
+    painter->drawText(
+        content, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(body).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, content.width()));
+    painter->restore();
+}
 
 void NameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintBackground(painter, option);
@@ -116,9 +161,9 @@ void NameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                           bodyMetrics.elidedText(name, Qt::ElideMiddle, content.width()));
         painter->setFont(caption);
         painter->setPen(Theme::secondaryText());
-        painter->drawText(QRect(content.left(), top + bodyMetrics.height() + 1, content.width(), captionMetrics.height()),
-                          Qt::AlignVCenter | Qt::AlignLeft,
-                          captionMetrics.elidedText(directory, Qt::ElideRight, content.width()));
+        painter->drawText(
+            QRect(content.left(), top + bodyMetrics.height() + 1, content.width(), captionMetrics.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, captionMetrics.elidedText(directory, Qt::ElideRight, content.width()));
     }
     painter->restore();
 }
@@ -201,7 +246,8 @@ QString RowStatusDelegate::toolTipAt(const QRect& cell, const QPoint& pos, const
 
 bool RowStatusDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
-    if (event->type() != QEvent::ToolTip || !index.isValid()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QString tip = toolTipAt(option.rect, event->pos(), index);
     if (tip.isEmpty())
         QToolTip::hideText();

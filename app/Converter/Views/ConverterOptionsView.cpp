@@ -4,6 +4,7 @@
 #include "UI/ColorPanelBridge.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/HoverButton.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Kit/SegmentedControl.h"
 #include "UI/Kit/Spinner.h"
 #include "UI/Kit/SwitchButton.h"
@@ -62,15 +63,6 @@ private:
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Theme::font(12, QFont::DemiBold));
-    Theme::useSecondaryText(label);
-    return label;
-}
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(TextStyle::caption));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     Theme::useSecondaryText(label);
     return label;
 }
@@ -163,7 +155,7 @@ ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<
     qualityLabel_->setMinimumWidth(stableDigitWidth(QFontMetrics(qualityLabel_->font()),
                                                     Wording::text("Quality %lld", {qint64(100)})));
     column->addWidget(qualityRow_);
-    pngNote_ = caption(Wording::text("PNG is lossless and keeps transparency; there is no quality setting."), form_);
+    pngNote_ = captionLabel(Wording::text("PNG is lossless and keeps transparency; there is no quality setting."), form_);
     column->addWidget(pngNote_);
     auto* swatch = new ColorSwatch(form_);
     swatch_ = swatch;
@@ -180,7 +172,7 @@ ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<
     });
     backgroundRow_ = labelledRow(Wording::text("Background for transparent areas"), swatch_, form_);
     column->addWidget(backgroundRow_);
-    webpNote_ = caption(Wording::text("Transparency is kept. WebP files are written in sRGB without metadata."), form_);
+    webpNote_ = captionLabel(Wording::text("Transparency is kept. WebP files are written in sRGB without metadata."), form_);
     column->addWidget(webpNote_);
 
     // Size.
@@ -229,7 +221,7 @@ ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<
     connect(strip_, &QAbstractButton::toggled, this,
             [this](bool on) { edit([&](ConverterSettings& s) { s.stripMetadata = on; }); });
     column->addWidget(labelledRow(Wording::text("Remove metadata (EXIF, GPS)"), strip_, form_));
-    column->addWidget(caption(Wording::text("The visual orientation is always kept."), form_));
+    column->addWidget(captionLabel(Wording::text("The visual orientation is always kept."), form_));
 
     // Destination.
     column->addSpacing(6);
@@ -266,7 +258,7 @@ ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<
         edit([&](ConverterSettings& s) { s.suffix = Text::fromQString(text); });
     });
     column->addWidget(labelledRow(Wording::text("Name suffix"), suffix_, form_));
-    column->addWidget(caption(Wording::text("Existing files are never overwritten: a -1, -2… suffix is added."), form_));
+    column->addWidget(captionLabel(Wording::text("Existing files are never overwritten: a -1, -2… suffix is added."), form_));
 
     // The trial conversion.
     column->addSpacing(6);

@@ -132,10 +132,9 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
 
     auto* emptyPage = new QWidget(pages_);
     auto* emptyLayout = columnIn(emptyPage, {});
-    empty_ = new EmptyState(QStringLiteral("square.and.arrow.down.on.square"),
-                            Wording::text("Drop images or folders here"),
-                            Wording::text("PNG, JPEG, HEIC, WebP and other image files. Originals are never modified."),
-                            emptyPage);
+    empty_ = new EmptyState(
+        QStringLiteral("square.and.arrow.down.on.square"), Wording::text("Drop images or folders here"),
+        Wording::text("PNG, JPEG, HEIC, WebP and other image files. Originals are never modified."), emptyPage);
     PillButton* add = empty_->setAction(Wording::text("Add Images…"), QStringLiteral("plus"), true);
     add->setFocusPolicy(Qt::TabFocus);
     connect(add, &PillButton::clicked, this, [this] { (void)model_.chooseFiles(window()); });
@@ -158,15 +157,12 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setWordWrap(false);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    table_->viewport()->setAutoFillBackground(false);
-    table_->setAutoFillBackground(false);
-    QPalette clear = table_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    table_->setPalette(clear);
+    paintTableOnPanelColour();
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(rowHeight);
-    QHeaderView* header = table_->horizontalHeader();
+    QHeaderView* header = new ListHeader(table_);
+    table_->setHorizontalHeader(header);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -179,6 +175,9 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
     header->resizeSection(ConverterTableModel::size, 80);
     header->resizeSection(ConverterTableModel::result, 220);
     table_->setItemDelegateForColumn(ConverterTableModel::name, new NameDelegate(table_));
+    auto* text = new TextCellDelegate(table_);
+    table_->setItemDelegateForColumn(ConverterTableModel::format, text);
+    table_->setItemDelegateForColumn(ConverterTableModel::size, text);
     statusDelegate_ = new RowStatusDelegate(table_);
     table_->setItemDelegateForColumn(ConverterTableModel::result, statusDelegate_);
     pages_->addWidget(table_);
@@ -206,7 +205,8 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
 
     optionsPanel_ = new FloatingPanelFrame(12);
     auto* optionsColumn = columnIn(optionsPanel_, {0, 6, 4, 6});
-    options_ = new ConverterOptionsView(model_, [this] { return firstSelected(); }, optionsPanel_);
+    options_ = new ConverterOptionsView(
+        model_, [this] { return firstSelected(); }, optionsPanel_);
     optionsColumn->addWidget(options_);
 
     root->addWidget(new WorkArea(listPanel_, optionsPanel_, this), 1);
@@ -226,8 +226,8 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
         if (auto job = model_.job()) job->cancel();
     });
 
-    for (auto signal : {&ConverterModel::rowsChanged, &ConverterModel::isEnumeratingChanged,
-                        &ConverterModel::isRunningChanged})
+    for (auto signal :
+         {&ConverterModel::rowsChanged, &ConverterModel::isEnumeratingChanged, &ConverterModel::isRunningChanged})
         connect(&model_, signal, this, &ConverterView::refresh);
     connect(&model_, &ConverterModel::previewChanged, this, &ConverterView::refreshPreview);
     connect(&model_, &ConverterModel::errorMessageChanged, this, &ConverterView::refreshError);
@@ -249,6 +249,22 @@ void ConverterView::refresh() {
     // The spinner sits over the empty state during a first add only.
     spinner_->setVisible(empty && model_.isEnumerating());
     escape_->setEnabled(model_.isRunning());
+}
+
+void ConverterView::paintTableOnPanelColour() {
+    // The table lies wholly inside the panel's rounded shape, so filling it
+    // with the panel's colour looks as if the panel showed through. Opaque,
+    // a repaint of a few cells during a run leaves the panel and its shadow
+    // beneath alone.
+    QPalette panel = table_->palette();
+    panel.setColor(QPalette::Base, Theme::color(ThemeColor::panel));
+    table_->setPalette(panel);
+    table_->viewport()->setAutoFillBackground(true);
+}
+
+void ConverterView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) paintTableOnPanelColour();
 }
 
 bool ConverterView::eventFilter(QObject* watched, QEvent* event) {
@@ -371,9 +387,10 @@ QMenu* ConverterView::rowMenu(const QPoint& viewportPos) {
     QAction* preview = menu_->addAction(Wording::text("Preview"));
     const auto ordered = inListOrder(clicked);
     preview->setEnabled(!ordered.empty());
-    connect(preview, &QAction::triggered, this, [this, first = ordered.empty() ? std::optional<Uuid>() : ordered.front()] {
-        if (first) model_.makePreview(*first);
-    });
+    connect(preview, &QAction::triggered, this,
+            [this, first = ordered.empty() ? std::optional<Uuid>() : ordered.front()] {
+                if (first) model_.makePreview(*first);
+            });
     QAction* remove = menu_->addAction(Wording::text("Remove from List"));
     remove->setEnabled(!model_.isRunning() && !clicked.empty());
     connect(remove, &QAction::triggered, this, [this, clicked] {

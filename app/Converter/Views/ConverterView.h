@@ -87,9 +87,12 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setDropTargeted(bool on);
+    /// The table opaque, in the panel's colour of the current scheme.
+    void paintTableOnPanelColour();
     /// Selects the table's rows whose identifiers are in the set.
     void applySelection();
     void readSelection();

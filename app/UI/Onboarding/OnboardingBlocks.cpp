@@ -24,11 +24,6 @@
 namespace tavrelo::app {
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

@@ -11,6 +11,8 @@
 #include "UI/Formatters.h"
 #include "UI/Kit/Animations.h"
 #include "UI/Kit/FloatingPanelFrame.h"
+#include "UI/Kit/Hairline.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
 #include "UI/Kit/SymbolView.h"
@@ -64,41 +66,12 @@ QLabel* secondary(const QString& text, TextStyle style, QWidget* parent) {
     return label;
 }
 
-/// A coloured symbol beside wrapping text (warnings, the error line, the
-/// tidy-folder hint). The colour is asked at each paint.
-class SymbolLine final : public QWidget {
-public:
-    SymbolLine(const QString& symbol, std::function<QColor()> color, bool colouredText, QWidget* parent)
-        : QWidget(parent), text_(wrapping(QString(), TextStyle::callout, this)), color_(std::move(color)) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        row->addWidget(new SymbolView(symbol, 13, color_, this), 0, Qt::AlignTop);
-        row->addWidget(text_, 1);
-        if (colouredText) {
-            text_->installEventFilter(this);
-        } else {
-            Theme::useSecondaryText(text_);
-        }
-        colouredText_ = colouredText;
-    }
-    QLabel* text() const { return text_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (colouredText_ && watched == text_ && event->type() == QEvent::Paint) {
-            QPalette palette = text_->palette();
-            palette.setColor(QPalette::WindowText, color_());
-            text_->setPalette(palette);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QLabel* text_;
-    std::function<QColor()> color_;
-    bool colouredText_ = false;
-};
+/// A coloured symbol beside wrapping callout text (warnings, the error line,
+/// the tidy-folder hint); `colouredText` false keeps the text secondary.
+NoteLine* symbolLine(const QString& symbol, std::function<QColor()> color, bool colouredText, QWidget* parent) {
+    return new NoteLine(symbol, TextStyle::callout, std::move(color), parent,
+                        {.gap = 6, .secondaryText = !colouredText});
+}
 
 /// "Skip Setup": a plain text button in the secondary colour.
 class PlainButton final : public HoverButton {
@@ -195,27 +168,6 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout) {
     box->setSpacing(spacing);
     *layout = box;
     return widget;
-}
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(false);
-    line->setAttribute(Qt::WA_StyledBackground, false);
-    struct Painter final : QObject {
-        using QObject::QObject;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                auto* widget = static_cast<QWidget*>(watched);
-                QPainter painter(widget);
-                painter.fillRect(widget->rect(), Theme::color(ThemeColor::border));
-                return true;
-            }
-            return false;
-        }
-    };
-    line->installEventFilter(new Painter(line));
-    return line;
 }
 
 const char* const stepTitles[OnboardingView::stepCount] = {"Welcome", "macOS", "On capture", "First screenshot",
@@ -438,9 +390,9 @@ QWidget* OnboardingView::buildFolderStep() {
     connect(folderCard_, &FolderCard::changeRequested, this, [this] { (void)chooseFolder(this); });
     layout->addWidget(folderCard_);
 
-    auto* tidy = new SymbolLine(QStringLiteral("sparkles"), [] { return Theme::accent(); }, false, page);
+    auto* tidy = symbolLine(QStringLiteral("sparkles"), NoteLine::accent, false, page);
     tidyLabel_ = tidy;
-    tidyText_ = tidy->text();
+    tidyText_ = tidy->label();
     layout->addWidget(tidyLabel_);
 
     auto* panel = new FloatingPanelFrame(12, page);
@@ -451,7 +403,7 @@ QWidget* OnboardingView::buildFolderStep() {
     changesTable_ = new SystemChangesTable({}, panel);
     panelLayout->addWidget(changesTable_);
     panelLayout->addSpacing(8);
-    panelLayout->addWidget(divider(panel));
+    panelLayout->addWidget(new Hairline(panel));
     panelLayout->addSpacing(8);
     auto* instantLabel = new QWidget(panel);
     auto* instantTexts = new QVBoxLayout(instantLabel);
@@ -467,22 +419,19 @@ QWidget* OnboardingView::buildFolderStep() {
     panelLayout->addWidget(instantRow_);
     layout->addWidget(changesPanel_);
 
-    auto* clipboard = new SymbolLine(QStringLiteral("exclamationmark.triangle.fill"), [] { return Theme::orange(); },
-                                     true, page);
-    clipboard->text()->setText(Wording::text(
+    auto* clipboard = symbolLine(QStringLiteral("exclamationmark.triangle.fill"), NoteLine::orange, true, page);
+    clipboard->label()->setText(Wording::text(
         "macOS is sending screenshots to the clipboard, so Tavrelo can't see them. Choose “Yes” to fix it."));
     clipboardWarning_ = clipboard;
     layout->addWidget(clipboardWarning_);
-    auto* folderWarning = new SymbolLine(QStringLiteral("exclamationmark.triangle.fill"),
-                                         [] { return Theme::orange(); }, true, page);
+    auto* folderWarning = symbolLine(QStringLiteral("exclamationmark.triangle.fill"), NoteLine::orange, true, page);
     folderWarning_ = folderWarning;
-    folderWarningText_ = folderWarning->text();
+    folderWarningText_ = folderWarning->label();
     layout->addWidget(folderWarning_);
 
-    auto* error = new SymbolLine(QStringLiteral("exclamationmark.triangle.fill"), [] { return Theme::orange(); }, true,
-                                 page);
+    auto* error = symbolLine(QStringLiteral("exclamationmark.triangle.fill"), NoteLine::orange, true, page);
     errorLine_ = error;
-    errorText_ = error->text();
+    errorText_ = error->label();
     layout->addWidget(errorLine_);
     applyCaption_ = secondary(Wording::text("Changes are applied when you continue (the menu bar blinks for a moment "
                                             "while macOS reloads them). You can restore them in Settings."),
@@ -540,11 +489,12 @@ QWidget* OnboardingView::buildFirstScreenshotStep() {
     auto* timedOutRow = new QHBoxLayout(timedOut);
     timedOutRow->setContentsMargins(0, 0, 0, 0);
     timedOutRow->setSpacing(12);
-    auto* noShot = new SymbolLine(QStringLiteral("exclamationmark.circle"), [] { return Theme::orange(); }, true,
-                                  timedOut);
-    noShot->text()->setText(Wording::text("No screenshot detected yet."));
-    noShot->text()->setFont(Theme::font(Theme::pixelSize(TextStyle::body), QFont::Medium));
-    noShot->text()->setWordWrap(false);
+    auto* noShot = symbolLine(QStringLiteral("exclamationmark.circle"), NoteLine::orange, true, timedOut);
+    noShot->label()->setText(Wording::text("No screenshot detected yet."));
+    noShot->label()->setFont(Theme::font(Theme::pixelSize(TextStyle::body), QFont::Medium));
+    noShot->label()->setWordWrap(false);
+    // As wide as its text, so "Try Again" follows it.
+    noShot->label()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     timedOutRow->addWidget(noShot);
     auto* tryAgain = new PillButton(Wording::text("Try Again"), QString(), false, timedOut);
     connect(tryAgain, &QAbstractButton::clicked, this, [this] { services_.capture.beginTestCapture(); });
@@ -552,10 +502,9 @@ QWidget* OnboardingView::buildFirstScreenshotStep() {
     timedOutRow->addStretch(1);
     statusLine_->addWidget(timedOut);
 
-    auto* succeeded = new SymbolLine(QStringLiteral("checkmark.circle.fill"), [] { return Theme::green(); }, true,
-                                     status);
-    succeeded->text()->setText(Wording::text("It works! Tavrelo got your screenshot."));
-    succeeded->text()->setFont(Theme::font(Theme::pixelSize(TextStyle::body), QFont::Medium));
+    auto* succeeded = symbolLine(QStringLiteral("checkmark.circle.fill"), NoteLine::green, true, status);
+    succeeded->label()->setText(Wording::text("It works! Tavrelo got your screenshot."));
+    succeeded->label()->setFont(Theme::font(Theme::pixelSize(TextStyle::body), QFont::Medium));
     statusLine_->addWidget(succeeded);
     layout->addWidget(status);
     return wrapInScroll(page, 3);
@@ -580,12 +529,12 @@ QWidget* OnboardingView::buildReadyStep() {
     auto* login = new LoginItemControls(services_.loginItem, services_.panes, panel);
     login->setContentsMargins(0, 11, 0, 11);
     panelLayout->addWidget(login);
-    panelLayout->addWidget(divider(panel));
+    panelLayout->addWidget(new Hairline(panel));
     trayRow_ = new TrailingSwitchRow(Wording::text("Show icon in menu bar"), panel);
     trayRow_->setContentsMargins(0, 11, 0, 11);
     PreferenceBinding::bindSwitch(*trayRow_, services_.preferences, &AppPreferences::showMenuBarIcon);
     panelLayout->addWidget(trayRow_);
-    updateDivider_ = divider(panel);
+    updateDivider_ = new Hairline(panel);
     panelLayout->addWidget(updateDivider_);
     updateRow_ = new QWidget(panel);
     auto* updateColumn = new QVBoxLayout(updateRow_);

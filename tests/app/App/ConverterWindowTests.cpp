@@ -5,6 +5,7 @@
 #include "Converter/ConverterModel.h"
 #include "Converter/Views/ConverterTableModel.h"
 #include "Converter/Views/ConverterView.h"
+#include "Editor/EditorModel.h"
 #include "Editor/Views/EditorWindowController.h"
 #include "EnvironmentFixture.h"
 #include "UI/MenuBar/MenuBarContent.h"
@@ -16,12 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDBusConnection>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -47,9 +50,7 @@ struct ConverterApplication {
         if (tavrelo) test::runUntilDone(tavrelo->environment().capture().shutdown());
     }
     AppEnvironment& env() { return tavrelo->environment(); }
-    ConverterView* window() {
-        return static_cast<ConverterView*>(env().windows().window(QStringLiteral("converter")));
-    }
+    ConverterView* window() { return static_cast<ConverterView*>(env().windows().window(QStringLiteral("converter"))); }
     QAction* trayItem() {
         for (QAction* a : tavrelo->menuBarContent().menu()->actions())
             if (a->text() == "Convert Images…") return a;
@@ -131,18 +132,68 @@ TEST(ConverterWindowCommand, ReopeningKeepsRowsAndSettingsButNotTheSelection) {
     EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
 }
 
-TEST(ConverterWindowCommand, EditorKeysInTheConverterLeaveTheEditorAlone) {
+/// The file dialogs that exist (made by a save, open or closed).
+std::vector<QFileDialog*> fileDialogs() {
+    std::vector<QFileDialog*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) out.push_back(dialog);
+    return out;
+}
+
+/// Lets finished pool work resume its coroutines on the main thread.
+void settle() {
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(ConverterWindowCommand, CtrlSInTheConverterDoesNothingWhileInTheEditorItAsksWhereToSave) {
     ConverterApplication a;
     ASSERT_TRUE(a.tavrelo);
+    // An image in the editor: there Ctrl+S renders it and asks where to save it.
+    a.env().showEditor();
+    QWidget* editor = a.env().editorWindow().window();
+    ASSERT_NE(editor, nullptr);
+    EditorModel& editorModel = a.env().editor();
+    editorModel.openImages({a.image("shot.png")});
+    ASSERT_TRUE(test::runUntil(
+        [&] { return editorModel.currentSession() != nullptr && !editorModel.currentImage().isNull(); }));
+
     a.env().openConverter();
     ConverterView* view = a.window();
     ASSERT_NE(view, nullptr);
+    ConverterModel& converter = a.env().converter();
+    converter.add({a.image("one.png")});
+    ASSERT_TRUE(test::runUntil([&] { return converter.rows().size() == 1 && !converter.isEnumerating(); }));
+    const auto tabs = editorModel.tabs();
+    const auto selected = editorModel.selectedID();
+    const ConverterSettings settings = converter.settings();
     a.activate(view);
-    const auto tabsBefore = a.env().editor().tabs().size();
-    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-    QApplication::processEvents();
-    EXPECT_EQ(a.env().editor().tabs().size(), tabsBefore);
-    EXPECT_TRUE(QApplication::activeWindow() == view) << "no save dialog, no editor window came forward";
+    view->table()->setFocus();
+    QTest::keyClick(view->table(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activeWindow(), view) << "no editor window came forward";
+    EXPECT_FALSE(converter.isRunning()) << "the converter starts nothing either";
+    EXPECT_EQ(converter.rows().size(), 1u);
+    EXPECT_EQ(converter.settings(), settings);
+
+    // The same keys in the editor: its save dialog is the only one that opens.
+    a.activate(editor);
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(test::runUntil([&] { return !fileDialogs().empty(); }));
+    settle();
+    const auto dialogs = fileDialogs();
+    EXPECT_EQ(dialogs.size(), 1u) << "Ctrl+S in the converter asked for a save as well";
+    for (QFileDialog* dialog : dialogs) {
+        EXPECT_EQ(dialog->parentWidget(), editor);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->reject();
+    }
+    settle();
+    EXPECT_EQ(editorModel.tabs().size(), tabs.size());
+    EXPECT_EQ(editorModel.selectedID(), selected);
+    EXPECT_EQ(editorModel.errorMessage(), std::nullopt);
 }
 
 TEST(ConverterQuitDuringRun, QuitCancelsTheRunAndFinishesAfterItEnded) {
@@ -211,7 +262,8 @@ TEST(ConverterRevealOnSessionBus, TheEnvironmentHandsEveryWrittenFileToTheFileMa
         ASSERT_EQ(service.requests.size(), 1u);
         QStringList expected;
         for (const auto& row : model.rows())
-            expected << QUrl::fromLocalFile(QString::fromStdString(row.status.result->output)).toString(QUrl::FullyEncoded);
+            expected
+                << QUrl::fromLocalFile(QString::fromStdString(row.status.result->output)).toString(QUrl::FullyEncoded);
         EXPECT_EQ(service.requests[0], expected) << "every written file, in order";
     }
     serviceBus.unregisterService("org.freedesktop.FileManager1");

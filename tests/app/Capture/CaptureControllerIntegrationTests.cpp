@@ -4,11 +4,10 @@
 #include "Persistence/JSONHistoryRepository.h"
 #include "Platform/JsonFileDefaultsDomain.h"
 #include "support/AsyncTest.h"
+#include "support/ImageFixtures.h"
 #include "support/RealCaptureController.h"
 #include "support/TempDir.h"
 
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -19,16 +18,6 @@ namespace tavrelo {
 namespace {
 
 using app::WatcherStatus;
-
-std::string pngBytes() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistoryAndTheCheckpoint) {
     test::TempDir dir;
@@ -45,7 +34,7 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
     controller.start();
     ASSERT_TRUE(test::runUntil([&] { return controller.status() == WatcherStatus::watching(folder); }));
 
-    const std::string hidden = dir.write("shots/.shot.png", pngBytes());
+    const std::string hidden = dir.write("shots/.shot.png", test::plainPngBytes());
     ASSERT_EQ(std::rename(hidden.c_str(), (folder + "/shot.png").c_str()), 0);
     ASSERT_TRUE(test::runUntil([&] { return captures.size() == 1; }));
     EXPECT_FALSE(captures[0].second);

@@ -56,10 +56,13 @@ TEST(CaptureControllerSettings, NoSettingChangesWhenItsBackupCannotBeStored) {
     h.preferencesDomain->setWriteFailure(DefaultsWriteError{DefaultsWriteError::Cause::notWritable, EROFS, "test"});
     test::LogCapture log;
     controller.setShowsFloatingThumbnail(false);
-    // The record in memory holds the backup now, but it was never stored: still no change.
+    // Its backup was never stored: no change, and no backup left in the record
+    // to claim one.
+    EXPECT_EQ(h.preferences.preferences().systemScreenshotBackup, std::nullopt);
     controller.saveSystemScreenshotsToWatchedFolder();
     ASSERT_TRUE(controller.adoptFolder(h.folder, true, true));
     EXPECT_EQ(h.screenshotPreferences.writes, 0);
+    EXPECT_EQ(h.preferences.preferences().systemScreenshotBackup, std::nullopt);
     EXPECT_TRUE(controller.showsFloatingThumbnail());
     EXPECT_TRUE(controller.lastSettingsWriteError().has_value());
     EXPECT_FALSE(log.messages("app").empty());

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 using namespace tavrelo;
-using Kind = ImageValidation::Kind;
+using ValidationKind = ImageValidation::Kind;
 
 namespace {
 
@@ -143,8 +143,8 @@ TEST(ImageFileValidator, DamagedDataIsCaughtEveryTime) {
 
 TEST(ImageFileValidator, AnEmptyOrMissingFileIsNeverValid) {
     test::TempDir dir;
-    EXPECT_NE(ImageFileValidator::validate(dir.write("empty.png", "")).kind, Kind::valid);
-    EXPECT_NE(ImageFileValidator::validate(dir.file("missing.png")).kind, Kind::valid);
+    EXPECT_NE(ImageFileValidator::validate(dir.write("empty.png", "")).kind, ValidationKind::valid);
+    EXPECT_NE(ImageFileValidator::validate(dir.file("missing.png")).kind, ValidationKind::valid);
 }
 
 TEST(ImageFileValidator, HeifFilesAreValidAsHeicOrAvif) {
@@ -203,7 +203,7 @@ TEST(ImageFileValidator, HeadersDeclaringHugeFramesCostBoundedMemory) {
         const std::int64_t grown = residentGrowthMb([&] { verdict = ImageFileValidator::validate(c.path); });
         EXPECT_EQ(verdict, c.expected) << c.name;
         EXPECT_LT(grown, 200) << c.name << ": resident memory grew by " << grown << " MB";
-        if (c.expected.kind == Kind::notAnImage) {
+        if (c.expected.kind == ValidationKind::notAnImage) {
             const auto lines = log.messages("capture");
             ASSERT_EQ(lines.size(), 1u) << c.name;
             EXPECT_NE(lines[0].find("more than the limit"), std::string::npos) << lines[0];
@@ -245,7 +245,7 @@ TEST(ImageFileValidator, AnimationsOverTheFrameLimitAreNotImages) {
     test::TempDir dir;
     for (const auto& [name, bytes] : test::framesInEachFormat(3, 5, 4)) {
         const ImageValidation verdict = ImageFileValidator::validate(dir.write(name, bytes));
-        EXPECT_EQ(verdict.kind, Kind::valid) << name;
+        EXPECT_EQ(verdict.kind, ValidationKind::valid) << name;
         EXPECT_EQ(verdict.pixelWidth, 5) << name;
         EXPECT_EQ(verdict.pixelHeight, 4) << name;
     }
@@ -264,15 +264,15 @@ TEST(ImageFileValidator, AFileValidatedAgainIsJudgedByItsCurrentContent) {
     test::TempDir dir;
     const std::string path = dir.file("growing.png");
     dir.write("growing.png", png.substr(0, png.size() / 2));
-    EXPECT_EQ(ImageFileValidator::validate(path).kind, Kind::incomplete);
+    EXPECT_EQ(ImageFileValidator::validate(path).kind, ValidationKind::incomplete);
     dir.write("growing.png", png);
     EXPECT_EQ(ImageFileValidator::validate(path), ImageValidation::valid(W, H, "public.png"));
     dir.write("growing.png", jpeg.substr(0, jpeg.size() / 2));
-    EXPECT_EQ(ImageFileValidator::validate(path).kind, Kind::incomplete);
+    EXPECT_EQ(ImageFileValidator::validate(path).kind, ValidationKind::incomplete);
     dir.write("growing.png", jpeg);
     EXPECT_EQ(ImageFileValidator::validate(path), ImageValidation::valid(W, H, "public.jpeg"));
     dir.write("growing.png", "now text");
-    EXPECT_EQ(ImageFileValidator::validate(path).kind, Kind::notAnImage);
+    EXPECT_EQ(ImageFileValidator::validate(path).kind, ValidationKind::notAnImage);
 }
 
 TEST(ImageFileValidator, AFileThatMayNotBeReadIsUnreadableWhateverItHoldsAsUser) {

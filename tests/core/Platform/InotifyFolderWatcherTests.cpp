@@ -2,6 +2,7 @@
 
 #include "support/AsyncTest.h"
 #include "support/LogCapture.h"
+#include "support/OpenDescriptors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@ using namespace tavrelo;
 using namespace std::chrono_literals;
 
 namespace {
-
-int openInotifyDescriptors() {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(entry.path(), ec).string() == "anon_inode:inotify" && !ec) ++n;
-    }
-    return n;
-}
 
 /// Takes notices until one mentions `path` (or the safety net gives up).
 std::vector<FolderWatchEvent> takeUntilMentioned(FolderWatching::Notices& notices, const std::string& path) {
@@ -56,7 +48,7 @@ TEST(InotifyFolderWatcher, TheFolderOrItsParentMovedInvalidatesTheRootAndTheStre
         test::TempDir dir;
         ::mkdir(dir.file("parent").c_str(), 0700);
         ::mkdir(dir.file("parent/shots").c_str(), 0700);
-        const int before = openInotifyDescriptors();
+        const int before = test::openInotifyDescriptors();
         InotifyFolderWatcher watcher(20ms);
         auto notices = watcher.events(dir.file("parent/shots"));
         if (moveParent)
@@ -68,36 +60,36 @@ TEST(InotifyFolderWatcher, TheFolderOrItsParentMovedInvalidatesTheRootAndTheStre
         EXPECT_EQ(*notice, FolderWatchEvent::rootInvalidated()) << moveParent;
         // Still watching (the reader and its descriptor are there) until the
         // consumer lets go.
-        EXPECT_EQ(openInotifyDescriptors(), before + 1);
+        EXPECT_EQ(test::openInotifyDescriptors(), before + 1);
         { const FolderWatching::Notices dropped = std::move(notices); }
-        EXPECT_EQ(openInotifyDescriptors(), before);
+        EXPECT_EQ(test::openInotifyDescriptors(), before);
     }
 }
 
 TEST(InotifyFolderWatcher, DroppingTheStreamStopsTheReaderAndNothingArrivesAfterwards) {
     test::TempDir dir;
-    const int before = openInotifyDescriptors();
+    const int before = test::openInotifyDescriptors();
     InotifyFolderWatcher watcher(20ms);
     {
         auto notices = watcher.events(dir.path());
-        EXPECT_EQ(openInotifyDescriptors(), before + 1);
+        EXPECT_EQ(test::openInotifyDescriptors(), before + 1);
         dir.write("a.png", "x");
         takeUntilMentioned(notices, dir.file("a.png"));
     }
     // The reader thread was joined when the stream ended: its descriptor is closed.
-    EXPECT_EQ(openInotifyDescriptors(), before);
+    EXPECT_EQ(test::openInotifyDescriptors(), before);
 }
 
 TEST(InotifyFolderWatcher, AFolderThatCannotBeWatchedGivesOneRootInvalidatedAndTheEnd) {
     test::TempDir dir;
-    const int before = openInotifyDescriptors();
+    const int before = test::openInotifyDescriptors();
     InotifyFolderWatcher watcher(20ms);
     for (const std::string& folder : {dir.file("missing"), dir.write("file", "x")}) {
         auto notices = watcher.events(folder);
         EXPECT_EQ(test::runUntilDone(notices.next()), FolderWatchEvent::rootInvalidated()) << folder;
         EXPECT_EQ(test::runUntilDone(notices.next()), std::nullopt) << folder;
     }
-    EXPECT_EQ(openInotifyDescriptors(), before);
+    EXPECT_EQ(test::openInotifyDescriptors(), before);
 }
 
 TEST(InotifyFolderWatcher, TheWatchLimitIsLoggedAndReportedAsTheFolderUnavailable) {

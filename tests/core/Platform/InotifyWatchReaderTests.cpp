@@ -1,5 +1,6 @@
 #include "Platform/InotifyWatchReader.h"
 
+#include "support/OpenDescriptors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,16 +50,6 @@ auto mentions(const std::string& path) {
     };
 }
 
-int openInotifyDescriptors() {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const auto target = std::filesystem::read_symlink(entry.path(), ec);
-        if (!ec && target.string() == "anon_inode:inotify") ++n;
-    }
-    return n;
-}
-
 TEST(InotifyWatchReader, ReportsFilesDirectlyInsideButNotDeeper) {
     test::TempDir dir;
     ::mkdir(dir.file("sub").c_str(), 0700);
@@ -97,23 +88,23 @@ TEST(InotifyWatchReader, TheFolderGoingAwayIsReportedOnceAndTheReaderStaysUp) {
 
 TEST(InotifyWatchReader, StoppingEndsTheThreadAndClosesTheDescriptor) {
     test::TempDir dir;
-    const int before = openInotifyDescriptors();
+    const int before = test::openInotifyDescriptors();
     Collected got;
     {
         InotifyWatchReader reader(dir.path(), 20ms, got.sink());
         ASSERT_TRUE(reader.start());
-        EXPECT_EQ(openInotifyDescriptors(), before + 1);
+        EXPECT_EQ(test::openInotifyDescriptors(), before + 1);
         dir.write("a.png", "x");
         ASSERT_TRUE(got.waitFor(mentions(dir.file("a.png"))));
         reader.stop(); // joins the thread
-        EXPECT_EQ(openInotifyDescriptors(), before);
+        EXPECT_EQ(test::openInotifyDescriptors(), before);
         const std::size_t count = got.events().size();
         dir.write("b.png", "x");
         reader.stop(); // a second stop does nothing
         EXPECT_EQ(got.events().size(), count);
         EXPECT_FALSE(reader.start()) << "a reader is never restarted";
     }
-    EXPECT_EQ(openInotifyDescriptors(), before);
+    EXPECT_EQ(test::openInotifyDescriptors(), before);
 }
 
 TEST(InotifyWatchReader, ASinkMayStopItsOwnReader) {

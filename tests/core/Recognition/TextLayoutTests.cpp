@@ -15,7 +15,7 @@ using test::drawTextImage;
 
 namespace {
 
-const std::vector<std::string> english = {"en-US"};
+const std::vector<std::string> englishOnly = {"en-US"};
 
 std::string describe(const QRectF& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -44,7 +44,7 @@ void expectOrderedInsideTheLine(const TextLayoutLine& line) {
 TEST(TextLayoutRead, KeepsEachCharactersBoxInsideItsLineFromLeftToRight) {
     const test::TextImage fixture =
         drawTextImage({1000, 200}, {{"Mail jane.doe@example.com", {40, 70}}, {"Second line 42", {40, 150}}});
-    const auto layout = TextRecognizer::readLayout(fixture.image, english);
+    const auto layout = TextRecognizer::readLayout(fixture.image, englishOnly);
     ASSERT_TRUE(layout.hasValue()) << layout.error().reason();
     ASSERT_EQ(layout->lines.size(), 2u);
     EXPECT_EQ(layout->lines[0].text, "Mail jane.doe@example.com");
@@ -63,7 +63,7 @@ TEST(TextLayoutRead, KeepsEachCharactersBoxInsideItsLineFromLeftToRight) {
     EXPECT_LE(std::abs(sign.center().x() - ink.center().x()), 3) << describe(sign);
 
     // The same lines and line boxes as the plain reading.
-    const auto plain = TextRecognizer::recognize(fixture.image, std::nullopt, english);
+    const auto plain = TextRecognizer::recognize(fixture.image, std::nullopt, englishOnly);
     ASSERT_TRUE(plain.hasValue());
     ASSERT_EQ(plain->lines.size(), layout->lines.size());
     for (std::size_t i = 0; i < plain->lines.size(); ++i) {
@@ -76,7 +76,7 @@ TEST(TextLayoutRead, AStopBeforeTheReadEndsCancelled) {
     const test::TextImage fixture = drawTextImage({400, 100}, {{"Stop here", {20, 60}}});
     std::stop_source source;
     source.request_stop();
-    const auto layout = TextRecognizer::readLayout(fixture.image, english, source.get_token());
+    const auto layout = TextRecognizer::readLayout(fixture.image, englishOnly, source.get_token());
     ASSERT_FALSE(layout.hasValue());
     EXPECT_EQ(layout.error(), TextRecognitionError::cancelled());
 
@@ -87,7 +87,7 @@ TEST(TextLayoutRead, AStopBeforeTheReadEndsCancelled) {
 }
 
 TEST(TextLayoutRead, AnImageWithoutUsableAreaHasNoLines) {
-    const auto layout = TextRecognizer::readLayout(QImage(1, 40, QImage::Format_RGB32), english);
+    const auto layout = TextRecognizer::readLayout(QImage(1, 40, QImage::Format_RGB32), englishOnly);
     ASSERT_TRUE(layout.hasValue());
     EXPECT_TRUE(layout->lines.empty());
 }

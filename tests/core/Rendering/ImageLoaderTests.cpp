@@ -128,12 +128,12 @@ TEST_F(ImageLoaderTest, TheColourProfileTravelsAsTheImagesColourSpace) {
 
 namespace {
 
-constexpr int kLargeSide = 4000;
-constexpr std::size_t kLargeImageBytes = std::size_t(kLargeSide) * kLargeSide * 4; // 64 MB as a QImage
+constexpr int kGreySide = 4000;
+constexpr std::size_t kGreyImageBytes = std::size_t(kGreySide) * kGreySide * 4; // 64 MB as a QImage
 
 /// A grey PNG of a few kilobytes that decodes to 64 MB of RGBX.
 void greyPNG(const std::string& path, int level) {
-    test::solid(kLargeSide, kLargeSide, {double(level)})
+    test::solid(kGreySide, kGreySide, {double(level)})
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
         .pngsave(path.c_str());
 }
@@ -153,11 +153,11 @@ TEST_F(ImageLoaderTest, LoadingDecodesStraightIntoTheImagesPixels) {
     {
         // The image itself and half as much again: no room for a second
         // full-size copy.
-        test::ScopedMemoryLimit limit(kLargeImageBytes + kLargeImageBytes / 2);
+        test::ScopedMemoryLimit limit(kGreyImageBytes + kGreyImageBytes / 2);
         image = ImageLoader::loadImage(path);
     }
     ASSERT_TRUE(image.hasValue());
-    EXPECT_EQ(image->size(), QSize(kLargeSide, kLargeSide));
+    EXPECT_EQ(image->size(), QSize(kGreySide, kGreySide));
     EXPECT_EQ(image->pixel(3999, 3999), qRgb(70, 70, 70));
 }
 #endif
@@ -181,7 +181,7 @@ TEST_F(ImageLoaderTest, AStoppedDecodeEndsAsStoppedInEveryForm) {
 
     std::stop_source running;
     EXPECT_EQ(ImageLoader::loadImage(path, running.get_token())->pixel(3999, 0), qRgb(40, 40, 40));
-    EXPECT_EQ(ImageLoader::loadVipsImage(path, running.get_token())->width(), kLargeSide);
+    EXPECT_EQ(ImageLoader::loadVipsImage(path, running.get_token())->width(), kGreySide);
     EXPECT_EQ(ImageLoader::thumbnail(path, 96, running.get_token())->size(), QSize(96, 96));
 }
 
@@ -191,7 +191,7 @@ TEST_F(ImageLoaderTest, PixelsThatCannotBeHadInMemoryAreOutOfMemoryNotUnreadable
     ASSERT_TRUE(ImageLoader::loadImage(path));
     Expected<QImage, ImageLoadError> image = QImage();
     {
-        test::ScopedMemoryLimit limit(kLargeImageBytes / 4);
+        test::ScopedMemoryLimit limit(kGreyImageBytes / 4);
         image = ImageLoader::loadImage(path);
     }
     ASSERT_FALSE(image.hasValue());

@@ -25,11 +25,6 @@ QRectF centredIn(const QRectF& area, QSizeF size) {
                   size.height());
 }
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The small lifted shapes of the drawings cast the same soft shadow.
 ShadowStyle smallShadow(qreal radius, qreal opacity) {
     return ShadowStyle{radius, 3, QPointF(0, 1), QColor(0, 0, 0, int(opacity * 255 + 0.5))};

@@ -4,17 +4,17 @@
 #include "CaptureMonitor/FileRoutingService.h"
 #include "Preferences/PreferencesModel.h"
 #include "UI/Kit/ElidedLabel.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/Hairline.h"
+#include "UI/Kit/NoteLine.h"
+#include "UI/Kit/PillButton.h"
 #include "UI/Settings/PreferenceBinding.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 
 #include <QButtonGroup>
 #include <QFile>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -41,7 +41,7 @@ CaptureBehaviorView::CaptureBehaviorView(CaptureController& controller, Preferen
       picker_(new CaptureActionPicker(preferences, std::move(setCaptureAction), panes, true, this)),
       handling_(new QButtonGroup(this)), destinationRow_(new QWidget(this)),
       destinationPath_(new ElidedLabel({}, destinationRow_)),
-      chooseDestination_(new QPushButton(Wording::text("Choose…"), destinationRow_)),
+      chooseDestination_(new PillButton(Wording::text("Choose…"), {}, false, destinationRow_)),
       warning_(new NoteLine(QStringLiteral("exclamationmark.triangle"), TextStyle::caption, NoteLine::orange, this)),
       moveNote_(captionLabel(Wording::text("The original is removed only after the copy has been written and "
                                            "verified. If anything fails, it stays where it is."),
@@ -51,12 +51,8 @@ CaptureBehaviorView::CaptureBehaviorView(CaptureController& controller, Preferen
     layout->setSpacing(10);
     layout->addWidget(picker_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
     layout->addSpacing(4);
-    layout->addWidget(divider);
+    layout->addWidget(Hairline::settingsRule(this));
     layout->addSpacing(4);
 
     auto* title = new QLabel(Wording::text("Original file"), this);
@@ -82,7 +78,7 @@ CaptureBehaviorView::CaptureBehaviorView(CaptureController& controller, Preferen
     layout->addWidget(warning_);
     layout->addWidget(moveNote_);
 
-    connect(chooseDestination_, &QPushButton::clicked, this, [this] { (void)controller_.chooseDestinationFolder(); });
+    connect(chooseDestination_, &PillButton::clicked, this, [this] { (void)controller_.chooseDestinationFolder(); });
     connect(&preferences_, &PreferencesModel::preferencesChanged, this, &CaptureBehaviorView::refresh);
     refresh();
 }

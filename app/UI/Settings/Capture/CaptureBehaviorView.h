@@ -14,7 +14,6 @@
 
 class QButtonGroup;
 class QLabel;
-class QPushButton;
 class QRadioButton;
 
 namespace tavrelo {
@@ -26,6 +25,7 @@ namespace tavrelo::app {
 class CaptureController;
 class ElidedLabel;
 class NoteLine;
+class PillButton;
 class SystemSettingsPanes;
 
 class CaptureBehaviorView : public QWidget {
@@ -40,7 +40,7 @@ public:
     QRadioButton* handlingButton(OriginalHandling handling) const;
     QWidget* destinationRow() const { return destinationRow_; }
     ElidedLabel* destinationPath() const { return destinationPath_; }
-    QPushButton* chooseDestinationButton() const { return chooseDestination_; }
+    PillButton* chooseDestinationButton() const { return chooseDestination_; }
     NoteLine* warning() const { return warning_; }
     QLabel* moveNote() const { return moveNote_; }
 
@@ -56,7 +56,7 @@ private:
     QButtonGroup* handling_;
     QWidget* destinationRow_;
     ElidedLabel* destinationPath_;
-    QPushButton* chooseDestination_;
+    PillButton* chooseDestination_;
     NoteLine* warning_;
     QLabel* moveNote_;
 };

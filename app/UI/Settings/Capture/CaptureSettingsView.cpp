@@ -9,7 +9,7 @@
 #include "UI/Kit/FloatingPanelFrame.h"
 #include "UI/Settings/Capture/CaptureBehaviorView.h"
 #include "UI/Settings/Capture/FolderSetupView.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Settings/Capture/ScreenshotOptionsView.h"
 #include "UI/Settings/Capture/TestCaptureRow.h"
 #include "UI/Settings/Capture/WatcherStatusView.h"
@@ -22,7 +22,6 @@
 
 #include <QButtonGroup>
 #include <QLayout>
-#include <QPushButton>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -173,7 +172,7 @@ CaptureSettingsView::CaptureSettingsView(CaptureController& controller, Preferen
 void CaptureSettingsView::orderFocus() {
     // Top to bottom as the cards read, so Tab walks the page as a user sees it.
     QList<QWidget*> order{watch_->switchButton()};
-    for (QPushButton* button : watcherStatus_->findChildren<QPushButton*>()) order.append(button);
+    for (PillButton* button : watcherStatus_->findChildren<PillButton*>()) order.append(button);
     order += {options_->instantEditorSwitch()->switchButton(), options_->saveHereButton(), options_->restoreButton(),
               folders_->useDedicatedButton(), folders_->useSystemFolderButton(), folders_->chooseFolderButton(),
               folders_->refreshButton(), folders_->testCaptureRow()->button()};

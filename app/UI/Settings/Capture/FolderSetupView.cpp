@@ -5,7 +5,7 @@
 #include "UI/Formatters.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Settings/Capture/TestCaptureRow.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -90,21 +89,23 @@ FolderSetupView::FolderSetupView(CaptureController& controller, PreferencesModel
       implicitNote_(captionLabel(
           Wording::text("macOS has no explicit location set; Desktop is the usual default. Please confirm it."),
           locationBox_)),
+      fixedFolderNote_(captionLabel({}, locationBox_)),
       missingNote_(new NoteLine(QStringLiteral("exclamationmark.triangle"), TextStyle::body, NoteLine::orange,
                                 locationBox_)),
       watchedFolder_(new ElidedLabel({}, this)), suggestion_(new QWidget(this)),
       useDedicated_(new PillButton({}, {}, true, suggestion_)),
       suggestionError_(new NoteLine(QStringLiteral("exclamationmark.triangle"), TextStyle::caption, NoteLine::orange,
                                     this)),
-      useSystemFolder_(new QPushButton(Wording::text("Use system screenshot folder"), this)),
-      chooseFolder_(new QPushButton(Wording::text("Choose Folder…"), this)),
-      refresh_(new QPushButton(Wording::text("Refresh"), this)),
+      useSystemFolder_(new PillButton(Wording::text("Use system screenshot folder"), {}, false, this)),
+      chooseFolder_(new PillButton(Wording::text("Choose Folder…"), {}, false, this)),
+      refresh_(new PillButton(Wording::text("Refresh"), {}, false, this)),
       testCapture_(new TestCaptureRow(controller, preferences, this)) {
     missingNote_->setText(Wording::text("This folder does not exist."));
 
     auto* boxLayout = new QVBoxLayout(locationBox_);
     boxLayout->setSpacing(6);
     boxLayout->addWidget(locationPath_);
+    boxLayout->addWidget(fixedFolderNote_);
     boxLayout->addWidget(implicitNote_);
     boxLayout->addWidget(missingNote_);
 
@@ -155,9 +156,9 @@ FolderSetupView::FolderSetupView(CaptureController& controller, PreferencesModel
     layout->addWidget(testCapture_);
 
     connect(useDedicated_, &PillButton::clicked, this, &FolderSetupView::useDedicatedFolder);
-    connect(useSystemFolder_, &QPushButton::clicked, this, [this] { controller_.useSystemFolder(); });
-    connect(chooseFolder_, &QPushButton::clicked, this, [this] { (void)controller_.chooseSourceFolder(); });
-    connect(refresh_, &QPushButton::clicked, this, [this] { controller_.refreshSystemState(); });
+    connect(useSystemFolder_, &PillButton::clicked, this, [this] { controller_.useSystemFolder(); });
+    connect(chooseFolder_, &PillButton::clicked, this, [this] { (void)controller_.chooseSourceFolder(); });
+    connect(refresh_, &PillButton::clicked, this, [this] { controller_.refreshSystemState(); });
     connect(&controller_, &CaptureController::systemLocationChanged, this, &FolderSetupView::refresh);
     connect(&controller_, &CaptureController::showsFloatingThumbnailChanged, this, &FolderSetupView::refresh);
     connect(&preferences_, &PreferencesModel::preferencesChanged, this, &FolderSetupView::refresh);
@@ -168,6 +169,12 @@ void FolderSetupView::refresh() {
     const ScreenshotLocation& location = controller_.systemLocation();
     locationPath_->setPath(shownPath(location.folder));
     implicitNote_->setVisible(!location.isExplicit);
+    const ScreenshotSystemSettings& settings = controller_.systemSettings();
+    fixedFolderNote_->setVisible(settings.isReadOnly());
+    if (settings.isReadOnly())
+        fixedFolderNote_->setText(
+            Wording::text("%@ always saves screenshots to its own folder, which Tavrelo can read but not change.",
+                          {QString::fromStdString(settings.toolName())}));
     missingNote_->setVisible(!location.folderExists);
 
     const auto& source = preferences_.preferences().sourceFolder;

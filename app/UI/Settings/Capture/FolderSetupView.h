@@ -13,7 +13,6 @@
 
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
 namespace tavrelo {
 class PreferencesModel;
@@ -51,14 +50,16 @@ public:
 
     WrappingPathView* locationPath() const { return locationPath_; }
     QLabel* implicitNote() const { return implicitNote_; }
+    /// A tool that always saves to its own folder says so beside that folder.
+    QLabel* fixedFolderNote() const { return fixedFolderNote_; }
     NoteLine* missingNote() const { return missingNote_; }
     ElidedLabel* watchedFolder() const { return watchedFolder_; }
     QWidget* suggestion() const { return suggestion_; }
     PillButton* useDedicatedButton() const { return useDedicated_; }
     NoteLine* suggestionError() const { return suggestionError_; }
-    QPushButton* useSystemFolderButton() const { return useSystemFolder_; }
-    QPushButton* chooseFolderButton() const { return chooseFolder_; }
-    QPushButton* refreshButton() const { return refresh_; }
+    PillButton* useSystemFolderButton() const { return useSystemFolder_; }
+    PillButton* chooseFolderButton() const { return chooseFolder_; }
+    PillButton* refreshButton() const { return refresh_; }
     TestCaptureRow* testCaptureRow() const { return testCapture_; }
 
     void refresh();
@@ -71,14 +72,15 @@ private:
     QGroupBox* locationBox_;
     WrappingPathView* locationPath_;
     QLabel* implicitNote_;
+    QLabel* fixedFolderNote_;
     NoteLine* missingNote_;
     ElidedLabel* watchedFolder_;
     QWidget* suggestion_;
     PillButton* useDedicated_;
     NoteLine* suggestionError_;
-    QPushButton* useSystemFolder_;
-    QPushButton* chooseFolder_;
-    QPushButton* refresh_;
+    PillButton* useSystemFolder_;
+    PillButton* chooseFolder_;
+    PillButton* refresh_;
     TestCaptureRow* testCapture_;
     /// Why the dedicated folder could not be made; cleared by the next success.
     std::optional<QString> adoptError_;

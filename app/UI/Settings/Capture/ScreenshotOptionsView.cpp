@@ -1,17 +1,19 @@
 #include "UI/Settings/Capture/ScreenshotOptionsView.h"
 
 #include "Capture/CaptureController.h"
+#include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "Preferences/PreferencesModel.h"
 #include "UI/Formatters.h"
+#include "UI/Kit/Hairline.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Settings/Capture/OptionLabel.h"
 #include "UI/Settings/TrailingSwitchRow.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 
 #include <QFile>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,24 +23,16 @@ namespace {
 
 // What these settings are, said where they are shown: the found screenshot
 // tool's own (which Tavrelo sets, or only reads when the tool saves to a fixed
-// folder), or Tavrelo's own record when it knows no tool.
+// folder, which the Folders card says beside that folder), or Tavrelo's own
+// record when it knows no tool.
 QString settingsCaption(const ScreenshotSystemSettings& settings) {
     const QString tool = QString::fromStdString(settings.toolName());
     if (tool.isEmpty()) return Wording::text("Screenshot settings caption");
     if (settings.isReadOnly())
-        return Wording::text("%@ always saves screenshots to its own folder, which Tavrelo can read but not change.",
-                             {tool});
+        return Wording::text("Tavrelo can read %@'s settings but not change them.", {tool});
     return Wording::text("These are %@'s own settings: Tavrelo reads them and, when you ask, sets %@ to save into "
                          "the watched folder.",
                          {tool, tool});
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -50,7 +44,7 @@ ScreenshotOptionsView::ScreenshotOptionsView(CaptureController& controller, Pref
       inMemory_(new NoteLine({}, TextStyle::caption, NoteLine::orange, this)),
       saveHere_(new PillButton(Wording::text("Save Here"), {}, true, this)),
       done_(new SymbolView(QStringLiteral("checkmark.circle.fill"), 18, [] { return Theme::green(); }, this)),
-      restoreDivider_(divider(this)), restoreRow_(new QWidget(this)),
+      restoreDivider_(Hairline::settingsRule(this)), restoreRow_(new QWidget(this)),
       restore_(new PillButton(Wording::text("Restore macOS Settings"), {}, false, restoreRow_)) {
     inMemory_->setText(
         Wording::text("Tavrelo found no configuration folder, so these settings last only until it quits."));
@@ -89,7 +83,7 @@ ScreenshotOptionsView::ScreenshotOptionsView(CaptureController& controller, Pref
     layout->addSpacing(6);
     layout->addWidget(instantEditor_);
     layout->addSpacing(10);
-    layout->addWidget(divider(this));
+    layout->addWidget(Hairline::settingsRule(this));
     layout->addLayout(locationRow);
     layout->addWidget(restoreDivider_);
     layout->addWidget(restoreRow_);
@@ -122,7 +116,13 @@ void ScreenshotOptionsView::refresh() {
     const bool saved = controller_.systemSavesToWatchedFolder();
     done_->setVisible(saved);
     saveHere_->setVisible(!saved);
-    saveHere_->setEnabled(preferences_.preferences().sourceFolder.has_value());
+    // Only what the tool lets Tavrelo change can be switched or saved: a tool
+    // with a fixed folder takes no location, and one without the thumbnail
+    // setting would read its switch back unchanged.
+    const ScreenshotSystemSettings& settings = controller_.systemSettings();
+    instantEditor_->setEnabled(settings.canChange(screenshot_keys::thumbnail));
+    saveHere_->setEnabled(preferences_.preferences().sourceFolder.has_value() &&
+                          settings.canChange(screenshot_keys::location));
     const bool backup = preferences_.preferences().systemScreenshotBackup.has_value();
     restoreDivider_->setVisible(backup);
     restoreRow_->setVisible(backup);

@@ -2,6 +2,7 @@
 
 #include "Capture/CaptureController.h"
 #include "Preferences/PreferencesModel.h"
+#include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
 #include "UI/Kit/SymbolView.h"
 #include "UI/Theme.h"
@@ -11,13 +12,12 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPushButton>
 
 namespace tavrelo::app {
 
 TestCaptureRow::TestCaptureRow(CaptureController& controller, PreferencesModel& preferences, QWidget* parent)
     : QWidget(parent), controller_(controller), preferences_(preferences),
-      button_(new QPushButton(Wording::text("Test Capture"), this)), spinner_(new Spinner(this)),
+      button_(new PillButton(Wording::text("Test Capture"), {}, false, this)), spinner_(new Spinner(this)),
       symbol_(new SymbolView(QStringLiteral("checkmark.circle.fill"), 14,
                              [this] {
                                  return controller_.testCapture().is(TestCaptureState::Kind::timedOut)
@@ -35,7 +35,7 @@ TestCaptureRow::TestCaptureRow(CaptureController& controller, PreferencesModel& 
     layout->addWidget(spinner_, 0, Qt::AlignVCenter);
     layout->addWidget(symbol_, 0, Qt::AlignVCenter);
     layout->addWidget(message_, 1, Qt::AlignVCenter);
-    connect(button_, &QPushButton::clicked, this, [this] { controller_.beginTestCapture(); });
+    connect(button_, &PillButton::clicked, this, [this] { controller_.beginTestCapture(); });
     connect(&controller_, &CaptureController::testCaptureChanged, this, &TestCaptureRow::refresh);
     connect(&preferences_, &PreferencesModel::preferencesChanged, this, &TestCaptureRow::refresh);
     refresh();

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 
 namespace tavrelo {
 class PreferencesModel;
@@ -16,6 +15,7 @@ class PreferencesModel;
 namespace tavrelo::app {
 
 class CaptureController;
+class PillButton;
 class Spinner;
 class SymbolView;
 
@@ -24,7 +24,7 @@ class TestCaptureRow : public QWidget {
 public:
     TestCaptureRow(CaptureController& controller, PreferencesModel& preferences, QWidget* parent = nullptr);
 
-    QPushButton* button() const { return button_; }
+    PillButton* button() const { return button_; }
     Spinner* spinner() const { return spinner_; }
     SymbolView* symbol() const { return symbol_; }
     QLabel* message() const { return message_; }
@@ -34,7 +34,7 @@ public:
 private:
     CaptureController& controller_;
     PreferencesModel& preferences_;
-    QPushButton* button_;
+    PillButton* button_;
     Spinner* spinner_;
     SymbolView* symbol_;
     QLabel* message_;

@@ -2,6 +2,7 @@
 
 #include "Capture/CaptureController.h"
 #include "UI/Kit/ElidedLabel.h"
+#include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tavrelo::app {
@@ -39,11 +39,11 @@ StatusLook lookOf(WatcherStatus::Kind kind) {
     return {"pause.circle", [] { return Theme::secondaryText(); }, ""};
 }
 
-QWidget* buttonRow(QWidget* parent, std::initializer_list<QPushButton*> buttons) {
+QWidget* buttonRow(QWidget* parent, std::initializer_list<PillButton*> buttons) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* button : buttons) {
+    for (PillButton* button : buttons) {
         button->setParent(row);
         layout->addWidget(button);
     }
@@ -64,16 +64,16 @@ WatcherStatusView::WatcherStatusView(CaptureController& controller, QWidget* par
     path_->setFont(Theme::font(TextStyle::caption));
     Theme::useSecondaryText(path_);
 
-    auto* retryUnavailable = new QPushButton(Wording::text("Retry"));
-    auto* choose = new QPushButton(Wording::text("Choose Folder…"));
-    auto* reveal = new QPushButton(Wording::text("Open Privacy Settings"));
-    auto* retryPermission = new QPushButton(Wording::text("Retry"));
+    auto* retryUnavailable = new PillButton(Wording::text("Retry"));
+    auto* choose = new PillButton(Wording::text("Choose Folder…"));
+    auto* reveal = new PillButton(Wording::text("Open Privacy Settings"));
+    auto* retryPermission = new PillButton(Wording::text("Retry"));
     unavailableButtons_ = buttonRow(this, {retryUnavailable, choose});
     permissionButtons_ = buttonRow(this, {reveal, retryPermission});
-    connect(retryUnavailable, &QPushButton::clicked, this, &WatcherStatusView::retry);
-    connect(retryPermission, &QPushButton::clicked, this, &WatcherStatusView::retry);
-    connect(choose, &QPushButton::clicked, this, [this] { (void)controller_.chooseSourceFolder(); });
-    connect(reveal, &QPushButton::clicked, this, [this] { controller_.openFilesAndFoldersPrivacySettings(); });
+    connect(retryUnavailable, &PillButton::clicked, this, &WatcherStatusView::retry);
+    connect(retryPermission, &PillButton::clicked, this, &WatcherStatusView::retry);
+    connect(choose, &PillButton::clicked, this, [this] { (void)controller_.chooseSourceFolder(); });
+    connect(reveal, &PillButton::clicked, this, [this] { controller_.openFilesAndFoldersPrivacySettings(); });
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -92,11 +92,11 @@ WatcherStatusView::WatcherStatusView(CaptureController& controller, QWidget* par
     refresh();
 }
 
-QList<QPushButton*> WatcherStatusView::visibleButtons() const {
-    QList<QPushButton*> shown;
+QList<PillButton*> WatcherStatusView::visibleButtons() const {
+    QList<PillButton*> shown;
     for (QWidget* row : {unavailableButtons_, permissionButtons_})
         if (!row->isHidden())
-            for (QPushButton* button : row->findChildren<QPushButton*>()) shown.append(button);
+            for (PillButton* button : row->findChildren<PillButton*>()) shown.append(button);
     return shown;
 }
 

@@ -6,12 +6,12 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 
 namespace tavrelo::app {
 
 class CaptureController;
 class ElidedLabel;
+class PillButton;
 class SymbolView;
 
 class WatcherStatusView : public QWidget {
@@ -23,7 +23,7 @@ public:
     QLabel* title() const { return title_; }
     ElidedLabel* path() const { return path_; }
     /// The buttons shown now, in order.
-    QList<QPushButton*> visibleButtons() const;
+    QList<PillButton*> visibleButtons() const;
 
     void refresh();
 

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <unistd.h>
+
 namespace tavrelo::test {
 namespace {
 
@@ -26,6 +28,13 @@ using Kind = app::ConverterModel::RowStatus::Kind;
 
 class ConverterViewRealFiles : public ConverterViewTest {
 protected:
+    /// The model over the machine's engine, enumerator and batch service, with the fake dialogs.
+    void makeRealModel() {
+        app::ConverterModel::Services services;
+        services.engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
+        services.fileDialogs = h.dialogs;
+        h.model = std::make_unique<app::ConverterModel>(std::move(services), h.defaults);
+    }
     void type(QLineEdit* field, const QString& text) {
         field->setFocus();
         field->selectAll();
@@ -53,10 +62,7 @@ TEST_F(ConverterViewRealFiles, AMixedFolderDroppedInConvertsToJpegInsideTheChose
     const std::string out = dir.file("out");
     std::filesystem::create_directories(out);
 
-    app::ConverterModel::Services services;
-    services.engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
-    services.fileDialogs = h.dialogs;
-    h.model = std::make_unique<app::ConverterModel>(std::move(services), h.defaults);
+    makeRealModel();
     show();
 
     EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(mixed.in))}));
@@ -87,8 +93,7 @@ TEST_F(ConverterViewRealFiles, AMixedFolderDroppedInConvertsToJpegInsideTheChose
     EXPECT_EQ(tips["photo.jpg"], "photo.jpg") << "written into the chosen folder, beside no original";
     EXPECT_EQ(tips["small.webp"], "small.jpg");
     EXPECT_EQ(tips["notimage.png"], "The file is not a readable image.");
-    EXPECT_EQ(view->footer()->countLabel()->text(),
-              app::ConverterTexts::footerCount(4, h.model->totalBytes()));
+    EXPECT_EQ(view->footer()->countLabel()->text(), app::ConverterTexts::footerCount(4, h.model->totalBytes()));
     EXPECT_EQ(view->footer()->noteLabel()->text(), "Skipped (not images): 1");
     EXPECT_EQ(view->topBar()->summaryText()->countsLabel()->text(), "3 converted, 1 failed");
 
@@ -123,6 +128,43 @@ TEST_F(ConverterViewRealFiles, AMixedFolderDroppedInConvertsToJpegInsideTheChose
                 << name;
         }
     }
+}
+
+// Run without privileges (as root every folder is writable).
+TEST_F(ConverterViewRealFiles, AFolderThatCannotBeWrittenFailsEveryImageWithItsMessageAsUser) {
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    const TempDir dir;
+    const MixedFolder mixed(dir);
+    const std::string out = dir.file("out");
+    std::filesystem::create_directories(out);
+    namespace fs = std::filesystem;
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    ASSERT_NE(::access(out.c_str(), W_OK), 0) << "the folder is writable: running with privileges";
+
+    makeRealModel();
+    app::ConverterSettings s = h.model->settings();
+    s.useOutputFolder = true;
+    s.outputFolderPath = out;
+    h.model->setSettings(s);
+    show();
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(mixed.in))}));
+    ASSERT_TRUE(runUntil([&] { return !h.model->isEnumerating() && h.model->rows().size() == 4; }));
+    convertWithReturn();
+
+    const auto* table = view->tableModel();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const auto& row = h.model->rows()[std::size_t(r)];
+        const std::string name = std::filesystem::path(row.item.url).filename().string();
+        ASSERT_EQ(row.status.kind, Kind::failed) << name;
+        if (name == "notimage.png") continue; // read first or written first: either message is right
+        EXPECT_EQ(table->index(r, ConverterTableModel::result).data(Qt::ToolTipRole).toString(),
+                  "The output folder is not writable.")
+            << name;
+    }
+    EXPECT_EQ(view->topBar()->summaryText()->countsLabel()->text(), "0 converted, 4 failed");
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_TRUE(mixed.changed().empty());
+    fs::permissions(out, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 } // namespace

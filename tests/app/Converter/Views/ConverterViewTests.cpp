@@ -1,5 +1,6 @@
 #include "app/Converter/Views/ConverterViewsHarness.h"
 
+#include "Converter/Views/ConverterDelegates.h"
 #include "Converter/Views/ConverterOptionsView.h"
 #include "Converter/Views/ConverterPreviewSheet.h"
 #include "Converter/Views/ConverterTopBar.h"
@@ -8,9 +9,11 @@
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -19,7 +22,6 @@ namespace {
 
 using app::ConverterTableModel;
 using Kind = app::ConverterModel::RowStatus::Kind;
-
 
 using ConverterViewListStates = ConverterViewTest;
 
@@ -44,8 +46,7 @@ TEST_F(ConverterViewListStates, EmptyStateSpinnerOnFirstAddOnlyTableAndLayout) {
     ASSERT_TRUE(runUntil([&] { return !h.model->isEnumerating(); }));
     EXPECT_EQ(v.listPages()->currentWidget(), v.table());
     EXPECT_FALSE(v.addingSpinner()->isVisible());
-    EXPECT_EQ(v.table()->model()->index(1, ConverterTableModel::format).data().toString(), "—")
-        << "an unknown type";
+    EXPECT_EQ(v.table()->model()->index(1, ConverterTableModel::format).data().toString(), "—") << "an unknown type";
     EXPECT_EQ(v.table()->model()->index(0, ConverterTableModel::format).data().toString(), "PNG");
     EXPECT_EQ(v.table()->model()->index(0, ConverterTableModel::size).data().toString(), "100 bytes");
 
@@ -79,6 +80,108 @@ TEST_F(ConverterViewListStates, DirectoryLineOnlyForFilesFoundInFolders) {
     EXPECT_EQ(model->index(0, 0).data(ConverterTableModel::relativeDirectoryRole).toString(), "");
     EXPECT_EQ(model->index(1, 0).data().toString(), "beach.png");
     EXPECT_EQ(model->index(1, 0).data(ConverterTableModel::relativeDirectoryRole).toString(), "in/trips");
+}
+
+TEST_F(ConverterViewListStates, TheTableIsFilledWithThePanelColourOfTheSchemeInForce) {
+    h.make();
+    h.addAndWait({"/home/u/Pictures/one.png"});
+    app::ConverterView& v = show();
+    EXPECT_TRUE(v.table()->viewport()->autoFillBackground()) << "opaque: a cell's repaint leaves the panel alone";
+    const auto panelIn = [&](app::ColorScheme scheme) {
+        return v.table()->viewport()->palette().color(QPalette::Base) ==
+               app::Theme::color(app::ThemeColor::panel, scheme);
+    };
+    EXPECT_TRUE(panelIn(app::ColorScheme::light));
+    // The application's palette reaches the widgets through posted events.
+    for (const auto scheme : {app::ColorScheme::dark, app::ColorScheme::light}) {
+        app::Theme::setCurrentScheme(scheme);
+        QApplication::setPalette(app::Theme::palette(scheme));
+        EXPECT_TRUE(runUntil([&] { return panelIn(scheme); })) << int(scheme);
+    }
+}
+
+/// A paint device that records where each piece of text starts, in device
+/// coordinates: the origin a painter gives its engine, whatever the glyphs.
+class TextOrigins final : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    /// The x where `text` was drawn, -1 when it was not.
+    qreal xOf(const QString& text) const {
+        for (const auto& [at, drawn] : engine_.texts)
+            if (drawn == text) return at.x();
+        return -1;
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& item : engine_.texts) out << item.second;
+        return out;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return 1200;
+        case PdmHeight: return 800;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 96;
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        std::vector<std::pair<QPointF, QString>> texts;
+        QTransform transform;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform) transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            texts.emplace_back(transform.map(p), item.text());
+        }
+        Type type() const override { return User; }
+    };
+    mutable Engine engine_;
+};
+
+TEST_F(ConverterViewListStates, ColumnTitlesStartExactlyWhereTheirCellsTextStarts) {
+    h.make();
+    h.addAndWait({"/home/u/Pictures/one.png"});
+    app::ConverterView& v = show();
+    const QTableView* table = v.table();
+    ASSERT_EQ(h.model->rows().front().status.kind, Kind::pending);
+    TextOrigins origins;
+    {
+        QPainter painter(&origins);
+        v.table()->render(&painter);
+    }
+    const QHeaderView* header = table->horizontalHeader();
+    // The header and the viewport sit side by side in the table: both are
+    // measured from the table's left edge.
+    const int viewportLeft = table->viewport()->x();
+    const int headerLeft = header->x();
+    ASSERT_EQ(headerLeft, viewportLeft);
+    const struct {
+        int column;
+        QString title, cell;
+    } cases[] = {
+        {ConverterTableModel::name, "Name", "one.png"},
+        {ConverterTableModel::format, "Format", "PNG"},
+        {ConverterTableModel::size, "Size", "100 bytes"},
+        {ConverterTableModel::result, "Result", "Pending"},
+    };
+    for (const auto& c : cases) {
+        const qreal title = origins.xOf(c.title), cell = origins.xOf(c.cell);
+        ASSERT_GE(title, 0) << c.title.toStdString() << " not drawn: " << origins.texts().join('|').toStdString();
+        ASSERT_GE(cell, 0) << c.cell.toStdString() << " not drawn: " << origins.texts().join('|').toStdString();
+        EXPECT_EQ(title, cell) << c.title.toStdString();
+        EXPECT_EQ(cell - viewportLeft - table->columnViewportPosition(c.column), app::cellPadding)
+            << c.cell.toStdString() << ": the text starts at the cells' inset";
+    }
 }
 
 using ConverterViewDrop = ConverterViewTest;
@@ -146,8 +249,8 @@ TEST_F(ConverterViewRowCommands, RemoveFromListOutsideAndOnTheSelection) {
 
     menuAction(view->rowMenu(rowCentre(2)), "Remove from List")->trigger();
     ASSERT_EQ(h.model->rows().size(), 3u);
-    EXPECT_FALSE(std::any_of(h.model->rows().begin(), h.model->rows().end(),
-                             [&](const auto& r) { return r.item.id == id2; }));
+    EXPECT_FALSE(
+        std::any_of(h.model->rows().begin(), h.model->rows().end(), [&](const auto& r) { return r.item.id == id2; }));
     EXPECT_EQ(view->selection(), (std::set<Uuid>{id0, id1})) << "the selection stays";
     EXPECT_EQ(view->table()->selectionModel()->selectedRows().size(), 2) << "and is shown again after the reset";
 

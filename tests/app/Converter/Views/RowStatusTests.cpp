@@ -91,5 +91,16 @@ TEST_F(ListFooterAndSummary, FooterShowsTheModelsTexts) {
     EXPECT_EQ(footer->noteLabel()->text(), "Skipped (not images): 1");
 }
 
+TEST_F(ListFooterAndSummary, AFolderCutAtTheListLimitShowsTheLimitNote) {
+    h.make();
+    h.addAndWait(numberedPaths("/many", app::ConverterModel::capacity + 1));
+    ASSERT_TRUE(h.model->truncated());
+    show();
+    EXPECT_EQ(view->footer()->noteLabel()->text(),
+              "Some files were skipped (not images, or over the 10000 file limit).");
+    EXPECT_TRUE(view->footer()->noteLabel()->isVisibleTo(view->footer()));
+    EXPECT_EQ(view->tableModel()->rowCount(), app::ConverterModel::capacity);
+}
+
 } // namespace
 } // namespace tavrelo::test

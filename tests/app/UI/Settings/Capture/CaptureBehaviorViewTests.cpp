@@ -1,7 +1,8 @@
 #include "UI/Settings/Capture/CaptureBehaviorView.h"
 
 #include "UI/Kit/ElidedLabel.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
+#include "UI/Kit/PillButton.h"
 #include "UI/Wording.h"
 #include "support/ScreenshotsPageWorld.h"
 
@@ -9,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 

@@ -3,7 +3,10 @@
 #include "CaptureMonitor/FileRoutingService.h"
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/Card.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
+#include "UI/Kit/PillButton.h"
+#include "UI/Settings/Capture/FolderSetupView.h"
+#include "UI/Settings/Capture/ScreenshotOptionsView.h"
 #include "UI/Settings/Capture/WatcherStatusView.h"
 #include "UI/Settings/SaveErrorLine.h"
 #include "UI/Settings/SettingsView.h"
@@ -21,6 +24,8 @@
 
 namespace tavrelo::app {
 namespace {
+
+namespace keys = screenshot_keys;
 
 struct PageFixture : test::ScreenshotsPageWorld {
     std::unique_ptr<CaptureSettingsView> page;
@@ -168,6 +173,36 @@ TEST(CaptureSettingsView, TheWindowsHookRereadsTheSettingsOnShowAndTabChangeAndW
     EXPECT_EQ(f.controller->systemLocation().folder, f.other);
     EXPECT_EQ(f.screenshotPreferences.writes, 0);
     EXPECT_EQ(f.preferencesDomain->writeCount(), preferenceWrites);
+}
+
+TEST(CaptureSettingsView, AToolWithAFixedFolderSaysSoBesideTheFolderAndOffersNoChangeOfIt) {
+    struct Case {
+        const char* tool;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{"", false}, Case{"Flameshot", false}, Case{"GNOME Shell", true}}) {
+        SCOPED_TRACE(c.tool);
+        PageFixture f;
+        f.screenshotPreferences.tool = c.tool;
+        f.screenshotPreferences.readOnly = c.readOnly;
+        f.screenshotPreferences.values[keys::location] = f.home + "/Pictures/Screenshots";
+        f.makeStarted();
+        auto& page = f.show();
+        QLabel* note = page.folderSetup()->fixedFolderNote();
+        EXPECT_EQ(!note->isHidden(), c.readOnly);
+        if (c.readOnly) {
+            EXPECT_EQ(note->text(), "GNOME Shell always saves screenshots to its own folder, which Tavrelo can read "
+                                    "but not change.");
+            // In the location box, right under the folder it names.
+            EXPECT_EQ(note->parentWidget(), page.folderSetup()->locationPath()->parentWidget());
+            EXPECT_GT(f.yOf(note), f.yOf(page.folderSetup()->locationPath()));
+            // The settings card says it once, in its own words.
+            EXPECT_FALSE(page.screenshotOptions()->caption()->text().contains("always saves"));
+        }
+        EXPECT_EQ(page.screenshotOptions()->saveHereButton()->isEnabled(), !c.readOnly);
+        EXPECT_EQ(page.screenshotOptions()->instantEditorSwitch()->isEnabled(), !c.readOnly);
+        EXPECT_EQ(test::visibleTextsNamingTheMac(page.widget()), QStringList());
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Settings/Capture/TestCaptureRow.h"
 #include "UI/Wording.h"
 #include "support/CaptureControllerHarness.h"
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>

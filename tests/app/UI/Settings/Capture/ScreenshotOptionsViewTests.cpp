@@ -3,7 +3,7 @@
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
 #include "UI/Settings/TrailingSwitchRow.h"
 #include "UI/Kit/SwitchButton.h"
 #include "UI/Wording.h"
@@ -131,7 +131,7 @@ TEST(ScreenshotOptionsView, TheCaptionNamesTheToolFoundAndWhetherItsFolderCanCha
         const char* start;
     };
     for (const Case& c : {Case{false, "These are Flameshot's own settings"},
-                          Case{true, "Flameshot always saves screenshots to its own folder"}}) {
+                          Case{true, "Tavrelo can read Flameshot's settings but not change them."}}) {
         OptionsFixture f;
         f.screenshotPreferences.tool = "Flameshot";
         f.screenshotPreferences.readOnly = c.readOnly;

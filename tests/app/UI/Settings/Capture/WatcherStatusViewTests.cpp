@@ -2,6 +2,7 @@
 #include "UI/Settings/Capture/WatcherStatusView.h"
 
 #include "UI/Kit/ElidedLabel.h"
+#include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
 #include "UI/Kit/SymbolView.h"
 #include "UI/Wording.h"
@@ -10,15 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 namespace tavrelo::app {
 namespace {
 
-QStringList texts(const QList<QPushButton*>& buttons) {
+QStringList texts(const QList<PillButton*>& buttons) {
     QStringList out;
-    for (QPushButton* button : buttons) out.append(button->text());
+    for (PillButton* button : buttons) out.append(button->text());
     return out;
 }
 

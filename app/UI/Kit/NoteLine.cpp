@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/NoteLine.h"
+#include "UI/Kit/NoteLine.h"
 
 #include "UI/Kit/SymbolView.h"
 #include "UI/Theme.h"
@@ -6,38 +6,52 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace tavrelo::app {
 
-NoteLine::NoteLine(const QString& symbol, TextStyle style, std::function<QColor()> color, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)), label_(new QLabel(this)) {
+NoteLine::NoteLine(const QString& symbol, TextStyle style, std::function<QColor()> color, QWidget* parent,
+                   NoteLineLook look)
+    : QWidget(parent), color_(std::move(color)), colouredText_(!look.secondaryText), label_(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    const QFont font = Theme::font(style);
+    layout->setSpacing(look.gap);
     if (!symbol.isEmpty()) {
         symbol_ = new SymbolView(symbol, int(Theme::pixelSize(style)) + 1, color_, this);
         layout->addWidget(symbol_, 0, Qt::AlignTop);
     }
-    label_->setFont(font);
+    label_->setFont(Theme::font(style));
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
     label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (!colouredText_) Theme::useSecondaryText(label_);
     layout->addWidget(label_, 1);
     applyColor();
 }
 
-QString NoteLine::text() const { return label_->text(); }
+QString NoteLine::text() const {
+    return label_->text();
+}
 
 void NoteLine::setText(const QString& text) {
     label_->setText(text);
     applyColor();
 }
 
-QColor NoteLine::orange() { return Theme::orange(); }
-QColor NoteLine::red() { return Theme::red(); }
-QColor NoteLine::secondary() { return Theme::secondaryText(); }
+QColor NoteLine::orange() {
+    return Theme::orange();
+}
+QColor NoteLine::red() {
+    return Theme::red();
+}
+QColor NoteLine::green() {
+    return Theme::green();
+}
+QColor NoteLine::accent() {
+    return Theme::accent();
+}
+QColor NoteLine::secondary() {
+    return Theme::secondaryText();
+}
 
 void NoteLine::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
@@ -45,6 +59,8 @@ void NoteLine::changeEvent(QEvent* event) {
 }
 
 void NoteLine::applyColor() {
+    if (symbol_) symbol_->update();
+    if (!colouredText_) return;
     QPalette palette = label_->palette();
     const QColor color = color_();
     if (palette.color(QPalette::WindowText) == color) return;
@@ -59,22 +75,6 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     Theme::useSecondaryText(label);
     return label;
-}
-
-OptionLabel::OptionLabel(const QString& title, const QString& detail, QWidget* parent)
-    : QWidget(parent), title_(new QLabel(title, this)), detail_(captionLabel(detail, this)) {
-    title_->setWordWrap(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(title_);
-    layout->addWidget(detail_);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-QSize OptionLabel::sizeHint() const {
-    constexpr int preferredWidth = 480;
-    return {preferredWidth, layout()->heightForWidth(preferredWidth)};
 }
 
 } // namespace tavrelo::app
