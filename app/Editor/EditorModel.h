@@ -293,6 +293,7 @@ private:
     void flushDraft(const Uuid& id);
     QCoro::Task<void> saveDraft(AnnotationDraft draft, Uuid id);
     QCoro::Task<void> loadDraftFlags();
+    void setDraftFlag(const Uuid& id, bool unexported);
     static void logSaveFailure();
 
     // Recognition (EditorModelRecognition.cpp).

@@ -68,14 +68,23 @@ QCoro::Task<void> EditorModel::loadDraftFlags() {
     for (const EditorTab& t : tabs_) ids.push_back(t.id());
     std::unordered_map<Uuid, bool> flags;
     for (const Uuid& id : ids) {
-        // A tab whose session loaded meanwhile answers for itself.
-        if (sessions_.count(id)) continue;
+        // A tab whose session loaded meanwhile answers for itself; one whose
+        // image is loading reads its draft with it (a large draft would
+        // otherwise be decoded twice, holding the store for as long again).
+        if (sessions_.count(id) || loadState(id) == ImageLoadState::loading) continue;
         const std::optional<AnnotationDraft> draft = co_await drafts->load(id);
         if (!self) co_return;
         if (draft) flags[id] = draft->hasUnexportedChanges();
     }
     if (flags == draftFlags_) co_return;
     draftFlags_ = std::move(flags);
+    Q_EMIT draftFlagsChanged();
+}
+
+void EditorModel::setDraftFlag(const Uuid& id, bool unexported) {
+    const auto [it, added] = draftFlags_.try_emplace(id, unexported);
+    if (!added && it->second == unexported) return;
+    it->second = unexported;
     Q_EMIT draftFlagsChanged();
 }
 

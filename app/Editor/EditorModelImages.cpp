@@ -65,7 +65,9 @@ QCoro::Task<void> EditorModel::loadImage(Uuid id, StoredFileReference original) 
         co_return;
     }
     if (!image) {
-        // Shown as "not available" by the views; nothing to log.
+        // Shown as "not available" by the views; nothing to log. No session
+        // answers for the tab, so its draft's flag is kept from this read.
+        if (draft) setDraftFlag(id, draft->hasUnexportedChanges());
         setLoadState(id, ImageLoadState::unavailable);
         co_return;
     }

@@ -39,17 +39,20 @@ win=$(editor_window)
 # beside the text, and the middle row crosses the line.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 cy=$((Y + HEIGHT / 2))
+# A tool key that came before the window could take it leaves the arrow tool
+# picked, and the drag then draws an arrow across the line; the analysis reads
+# the image with its annotations, where the arrow turns the dot into a hyphen.
+# So each try first undoes what an earlier try may have drawn (with nothing
+# drawn the undo does nothing), and only the address exactly as in the image passes.
 copy_selection() {
-    xdotool windowfocus --sync "$win" key e \
+    xdotool windowfocus --sync "$win" key ctrl+z key e \
         mousemove --sync "$((X + WIDTH / 10))" "$cy" mousedown 1 \
         mousemove --sync "$((X + WIDTH / 2))" "$cy" \
         mousemove --sync "$((X + WIDTH - WIDTH / 10))" "$cy" mouseup 1 \
         key ctrl+c
     sleep 0.3
     copied=$(timeout 3 xclip -o -selection clipboard 2>/dev/null)
-    # Some runs read the dot between the names as a hyphen; what this checks is
-    # that the recognised line, not the image, reaches the clipboard.
-    [[ "$copied" == *jane[.-]doe@example.com* ]]
+    [[ "$copied" == *"$address"* ]]
 }
 copied=
 if wait_for 60 copy_selection; then

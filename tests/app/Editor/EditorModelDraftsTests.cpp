@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -15,6 +16,7 @@ namespace tavrelo::test {
 namespace {
 
 using namespace std::chrono_literals;
+using app::ImageLoadState;
 
 ino_t inodeOf(const std::string& path) {
     struct stat st {};
@@ -127,16 +129,43 @@ TEST(EditorModelDrafts, DraftFlagsTellWhichUnloadedTabsHoldUnexportedWork) {
     ASSERT_TRUE(h.drafts->saveImmediately(AnnotationDraft{document, std::nullopt}, unexported.id()));
     ASSERT_TRUE(h.drafts->saveImmediately(AnnotationDraft{document, std::nullopt}, loaded.id()));
     QSignalSpy flags(h.model.get(), &app::EditorModel::draftFlagsChanged);
-    h.reload(); // selects and loads the newest, `loaded`, whose session then answers
+    h.reload(); // selects and loads the newest, `loaded`, which reads its draft with its image
     h.idle();
-    h.reload();
+    EXPECT_EQ(flags.count(), 1);
+    h.reload(); // the same flags: nothing to tell
     h.idle();
     EXPECT_EQ(h.model->draftFlags(), (std::unordered_map<Uuid, bool>{{exported.id(), false}, {unexported.id(), true}}));
-    EXPECT_EQ(flags.count(), 2);
+    EXPECT_EQ(flags.count(), 1);
     EXPECT_FALSE(h.model->hasUnexportedChanges(exported.id()));
     EXPECT_TRUE(h.model->hasUnexportedChanges(unexported.id()));
     EXPECT_FALSE(h.model->hasUnexportedChanges(none.id()));
     EXPECT_TRUE(h.model->hasUnexportedChanges(loaded.id()));
+}
+
+TEST(EditorModelDrafts, ALoadingTabsDraftIsReadOnlyWithItsImage) {
+    // Each read of a draft that does not decode is logged once, so the log
+    // counts the reads: a large draft read twice holds the store twice as long.
+    EditorHarness h;
+    const CaptureRecord shown = h.addCapture(10), missing = h.addCapture(9);
+    h.images.remove(missing.original().path());
+    const AnnotationDocument document = documentWith({annotation(rectangle(Rect(1, 1, 5, 5)))});
+    ASSERT_TRUE(h.drafts->saveImmediately(AnnotationDraft{document, std::nullopt}, missing.id()));
+    h.dir.write("Drafts/" + std::filesystem::path(h.draftFile(shown.id())).filename().string(), "{\"document\":");
+    LogCapture log;
+    h.reload(); // selects and loads `shown`
+    h.idle();
+    ASSERT_EQ(h.model->currentLoadState(), ImageLoadState::loaded);
+    const auto unreadable = [&] {
+        const auto lines = log.messages("history");
+        return std::count(lines.begin(), lines.end(), "Draft unreadable; ignoring it");
+    };
+    EXPECT_EQ(unreadable(), 1);
+
+    // A tab whose image cannot be had keeps the flag of the draft read with it.
+    h.model->select(missing.id());
+    ASSERT_TRUE(runUntil([&] { return h.model->loadState(missing.id()) == ImageLoadState::unavailable; }));
+    EXPECT_TRUE(h.model->hasUnexportedChanges(missing.id()));
+    EXPECT_EQ(unreadable(), 1);
 }
 
 TEST(EditorModelDrafts, AFailedWriteIsLoggedOncePerFlushAtQuitToo) {
