@@ -3,12 +3,12 @@
 // blocks in its arenas for reuse; after work that allocated large buffers (a
 // decode, an export, the editor's images) a program that then sits idle for
 // hours would hold them all that time. Trimming walks every arena and can
-// take milliseconds on a large heap, so it runs on a pool thread.
+// take milliseconds on a large heap, so it runs on a thread of its own.
 
 namespace tavrelo {
 
-/// Trims the heap on a pool thread; calls made while one trim waits to run
-/// share it. Any thread.
+/// Trims the heap on a thread of its own; calls made while one trim waits to
+/// run share it. Any thread, also one still running while the process exits.
 void returnFreeMemorySoon();
 
 /// How many trims have finished in this process so far.
