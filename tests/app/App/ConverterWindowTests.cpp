@@ -10,6 +10,7 @@
 #include "EnvironmentFixture.h"
 #include "UI/MenuBar/MenuBarContent.h"
 #include "support/AsyncTest.h"
+#include "support/FakeFileManager.h"
 #include "support/FakeImageEngine.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDBusConnection>
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
@@ -226,28 +226,10 @@ TEST(ConverterQuitDuringRun, QuitCancelsTheRunAndFinishesAfterItEnded) {
     EXPECT_TRUE(model.summary()->wasCancelled);
 }
 
-} // namespace
-
-// A stand-in file manager on the bus, counting its requests.
-class RecordingFileManager1 : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    std::vector<QStringList> requests;
-
-public Q_SLOTS:
-    void ShowItems(const QStringList& uris, const QString&) { requests.push_back(uris); }
-};
-
-namespace {
-
 TEST(ConverterRevealOnSessionBus, TheEnvironmentHandsEveryWrittenFileToTheFileManager) {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "converter-file-manager");
-    ASSERT_TRUE(serviceBus.isConnected());
-    RecordingFileManager1 service;
-    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/FileManager1", &service, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.FileManager1"));
+    test::FakeFileManager service;
+    ASSERT_TRUE(service.start());
     {
         ConverterApplication a;
         ASSERT_TRUE(a.tavrelo);
@@ -266,10 +248,6 @@ TEST(ConverterRevealOnSessionBus, TheEnvironmentHandsEveryWrittenFileToTheFileMa
                 << QUrl::fromLocalFile(QString::fromStdString(row.status.result->output)).toString(QUrl::FullyEncoded);
         EXPECT_EQ(service.requests[0], expected) << "every written file, in order";
     }
-    serviceBus.unregisterService("org.freedesktop.FileManager1");
-    QDBusConnection::disconnectFromBus("converter-file-manager");
 }
 
 } // namespace
-
-#include "ConverterWindowTests.moc"

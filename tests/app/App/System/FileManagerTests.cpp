@@ -1,4 +1,5 @@
 #include "App/System/FileManager.h"
+#include "support/FakeFileManager.h"
 #include "support/FakeUrlOpener.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,12 @@
 using namespace tavrelo;
 using namespace tavrelo::app;
 
-// A stand-in file manager that records what it was asked to show.
-class FakeFileManager1 : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-    QString startupId = "unset";
-    int calls = 0;
-
-public Q_SLOTS:
-    void ShowItems(const QStringList& uris, const QString& startupId) {
-        ++calls;
-        shown << uris;
-        this->startupId = startupId;
-    }
-};
-
 namespace {
 
 TEST(FileManagerOnSessionBus, ShowItemsGetsTheFileUri) {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager");
-    ASSERT_TRUE(serviceBus.isConnected());
-    FakeFileManager1 service;
-    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/FileManager1", &service, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.FileManager1"));
+    test::FakeFileManager service;
+    ASSERT_TRUE(service.start());
 
     test::FakeUrlOpener opener;
     FileManager fileManager(opener);
@@ -49,18 +30,12 @@ TEST(FileManagerOnSessionBus, ShowItemsGetsTheFileUri) {
     EXPECT_EQ(service.shown, QStringList{"file:///home/alice/Pictures/shot%20one.png"});
     EXPECT_EQ(service.startupId, "");
     EXPECT_TRUE(opener.opened.empty());
-
-    serviceBus.unregisterService("org.freedesktop.FileManager1");
-    QDBusConnection::disconnectFromBus("fake-file-manager");
 }
 
 TEST(FileManagerOnSessionBus, AListIsOneRequestWithEveryUriInOrder) {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no private session bus";
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager-list");
-    ASSERT_TRUE(serviceBus.isConnected());
-    FakeFileManager1 service;
-    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/FileManager1", &service, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.FileManager1"));
+    test::FakeFileManager service;
+    ASSERT_TRUE(service.start());
 
     test::FakeUrlOpener opener;
     FileManager fileManager(opener);
@@ -71,9 +46,6 @@ TEST(FileManagerOnSessionBus, AListIsOneRequestWithEveryUriInOrder) {
     EXPECT_EQ(service.shown,
               (QStringList{"file:///out/b.webp", "file:///out/a.webp", "file:///out/sub/c%20d.webp"}));
     EXPECT_TRUE(opener.opened.empty());
-
-    serviceBus.unregisterService("org.freedesktop.FileManager1");
-    QDBusConnection::disconnectFromBus("fake-file-manager-list");
 }
 
 TEST(FileManagerOnSessionBus, WithoutAFileManagerServiceTheParentFolderOpens) {
@@ -108,5 +80,3 @@ TEST(FileManager, WithoutABusTheParentFolderOpensAtOnce) {
 }
 
 } // namespace
-
-#include "FileManagerTests.moc"
