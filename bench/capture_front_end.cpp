@@ -16,7 +16,7 @@
 #include "EditorBench.h"
 #include "StallMeter.h"
 
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 #include "Capture/Notifications/CaptureNotifier.h"
 #include "Capture/Notifications/FreedesktopNotificationCenter.h"
 #include "Capture/Preview/FloatingPreviewController.h"

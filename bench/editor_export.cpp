@@ -11,7 +11,7 @@
 //   ./build/bench/bench_editor_export
 #include "EditorBench.h"
 
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 #include "Async/Sleeper.h"
 #include "Editor/EditorExport.h"
 #include "ImageProcessing/VipsQImage.h"

@@ -15,7 +15,7 @@
 #include "EditorBench.h"
 #include "FirstPaint.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Composition/CoreServices.h"
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"

@@ -9,7 +9,7 @@
 #include "App/AppEnvironment.h"
 #include "App/Startup.h"
 #include "StallMeter.h"
-#include "UI/Settings/SettingsView.h"
+#include "Settings/SettingsView.h"
 #include "app/App/EnvironmentFixture.h"
 
 #include <QApplication>

@@ -9,18 +9,18 @@
 //
 //   ./build/bench/bench_settings_window
 #include "UI/ActivationPolicy.h"
-#include "App/System/SystemSettingsPanes.h"
-#include "App/System/UrlOpener.h"
-#include "App/Updates/UpdateController.h"
+#include "Platform/SystemSettingsPanes.h"
+#include "Platform/UrlOpener.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "Preferences/PreferencesStore.h"
 #include "System/LoginItemModel.h"
 #include "UI/Kit/Animations.h"
-#include "UI/Settings/AboutSettingsView.h"
-#include "UI/Settings/EditorSettingsView.h"
-#include "UI/Settings/GeneralSettingsView.h"
-#include "UI/Settings/SettingsView.h"
+#include "Settings/AboutSettingsView.h"
+#include "Settings/EditorSettingsView.h"
+#include "Settings/GeneralSettingsView.h"
+#include "Settings/SettingsView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,9 +22,9 @@
 #include "UI/Appearance.h"
 #include "UI/DesktopSettings.h"
 #include "UI/Kit/Animations.h"
-#include "UI/Onboarding/OnboardingView.h"
-#include "UI/Settings/UpdateViews.h"
-#include "UI/Settings/SettingsView.h"
+#include "Onboarding/OnboardingView.h"
+#include "Settings/UpdateSettingsCard.h"
+#include "Settings/SettingsView.h"
 #include "App/SettingsWindow.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "App/SettingsWindow.h"
 
 #include "App/AppEnvironment.h"
-#include "UI/Settings/AboutSettingsView.h"
-#include "UI/Settings/Capture/CaptureSettingsView.h"
-#include "UI/Settings/EditorSettingsView.h"
-#include "UI/Settings/GeneralSettingsView.h"
-#include "UI/Settings/SettingsView.h"
+#include "Settings/AboutSettingsView.h"
+#include "Settings/Capture/CaptureSettingsView.h"
+#include "Settings/EditorSettingsView.h"
+#include "Settings/GeneralSettingsView.h"
+#include "Settings/SettingsView.h"
 #include "UI/Wording.h"
 
 namespace tavrelo::app {

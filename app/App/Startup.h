@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 #include "Persistence/AppStorageLocations.h"
 
 #include <optional>

@@ -5,8 +5,8 @@
 #include "Editor/Views/EditorView.h"
 #include "Editor/Views/EditorWindowController.h"
 #include "Logging/Log.h"
-#include "UI/MenuBar/MenuBarContent.h"
-#include "UI/MenuBar/TrayIcon.h"
+#include "App/Tray/MenuBarContent.h"
+#include "App/Tray/TrayIcon.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -8,8 +8,8 @@
 
 #include "Capture/CaptureController.h"
 
-#include "App/System/FileDialogs.h"
-#include "App/System/FileManager.h"
+#include "Platform/FileDialogs.h"
+#include "Platform/FileManager.h"
 #include "Foundation/Paths.h"
 #include "Logging/Log.h"
 #include "Persistence/FileReferences.h"

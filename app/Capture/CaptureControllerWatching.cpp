@@ -3,7 +3,7 @@
 
 #include "Capture/CaptureController.h"
 
-#include "App/System/Clipboard.h"
+#include "Platform/Clipboard.h"
 #include "Foundation/Overloaded.h"
 #include "Foundation/Paths.h"
 #include "Logging/Log.h"
@@ -21,7 +21,7 @@ CaptureController::CaptureController(PreferencesModel& preferences, std::shared_
       checkpoint_(services_.defaults), routing_(std::make_shared<RoutingSnapshot>(services_.bookmarks)),
       systemLocation_(resolver_.resolve()),
       showsFloatingThumbnail_(systemSettings_.showsFloatingThumbnail()) {
-    if (!services_.copyImageFile) services_.copyImageFile = [](const QString& path) { return Clipboard::copyImageFile(path); };
+    if (!services_.copyImageFile) services_.copyImageFile = [](const QString& path) { return SystemClipboard().copyImageFile(path); };
     CaptureIntakeService::IsKnown isKnown = knownFileCheck(history_);
     std::shared_ptr<CaptureIntake> intake = services_.makeIntake(std::move(isKnown));
     pipeline_ = makeActor<CapturePipeline>(

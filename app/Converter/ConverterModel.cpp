@@ -1,6 +1,6 @@
 #include "Converter/ConverterModel.h"
 
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 #include "Async/ThreadPool.h"
 #include "Foundation/MainThread.h"
 #include "Foundation/Paths.h"

@@ -7,7 +7,7 @@
 
 #include "Editor/EditorModel.h"
 
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 #include "Async/MemoryReturn.h"
 #include "Async/ThreadPool.h"
 #include "Editor/EditorExport.h"

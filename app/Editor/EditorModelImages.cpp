@@ -4,7 +4,7 @@
 
 #include "Editor/EditorModel.h"
 
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 #include "Async/ThreadPool.h"
 #include "Foundation/MainThread.h"
 #include "Persistence/DraftStore.h"

@@ -1,8 +1,8 @@
 #include "Editor/EditorServices.h"
 
-#include "App/System/FileDialogs.h"
-#include "App/System/FileManager.h"
-#include "App/System/UrlOpener.h"
+#include "Platform/FileDialogs.h"
+#include "Platform/FileManager.h"
+#include "Platform/UrlOpener.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "Persistence/BookmarkProvider.h"
 #include "Persistence/FileReferences.h"

@@ -6,7 +6,7 @@
 // and the formats this machine encodes. The application builds the real ones
 // with real(); tests hand in their own.
 
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 #include "Foundation/Expected.h"
 #include "ImageProcessing/ImageFormat.h"
 #include "Models/AnnotationDocument.h"

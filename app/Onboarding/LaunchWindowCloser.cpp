@@ -1,4 +1,4 @@
-#include "UI/Onboarding/LaunchWindowCloser.h"
+#include "Onboarding/LaunchWindowCloser.h"
 
 #include <QEvent>
 #include <QPointer>

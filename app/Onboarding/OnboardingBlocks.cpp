@@ -1,4 +1,4 @@
-#include "UI/Onboarding/OnboardingBlocks.h"
+#include "Onboarding/OnboardingBlocks.h"
 
 #include "UI/Formatters.h"
 #include "UI/Kit/ElidedLabel.h"

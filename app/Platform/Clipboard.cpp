@@ -1,4 +1,4 @@
-#include "App/System/Clipboard.h"
+#include "Platform/Clipboard.h"
 
 #include "Rendering/ImageLoader.h"
 
@@ -11,17 +11,15 @@
 
 namespace tavrelo::app {
 
-bool Clipboard::copyImageFile(const QString& path) { return copyImageFile(path, *QGuiApplication::clipboard()); }
-
-bool Clipboard::copyImageFile(const QString& path, QClipboard& clipboard) {
+QMimeData* Clipboard::imageFileData(const QString& path) {
     // The loader bounds the pixel count before decoding; the bytes are read
     // only once the file has proved to be an image within those bounds.
     auto image = ImageLoader::loadImage(path.toStdString());
-    if (!image) return false;
+    if (!image) return nullptr;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
+    if (file.error() != QFileDevice::NoError) return nullptr;
 
     auto data = std::make_unique<QMimeData>();
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
@@ -30,7 +28,17 @@ bool Clipboard::copyImageFile(const QString& path, QClipboard& clipboard) {
     const QUrl url = QUrl::fromLocalFile(path);
     data->setUrls({url});
     data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
-    clipboard.setMimeData(data.release());
+    return data.release();
+}
+
+void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+void SystemClipboard::setMimeData(QMimeData* data) { QGuiApplication::clipboard()->setMimeData(data); }
+
+bool SystemClipboard::copyImageFile(const QString& path) {
+    QMimeData* data = imageFileData(path);
+    if (!data) return false;
+    setMimeData(data);
     return true;
 }
 

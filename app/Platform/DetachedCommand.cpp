@@ -1,4 +1,4 @@
-#include "App/System/DetachedCommand.h"
+#include "Platform/DetachedCommand.h"
 
 #include "Logging/Log.h"
 

@@ -1,4 +1,4 @@
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 
 #include "Async/ThreadInbox.h"
 

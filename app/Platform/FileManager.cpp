@@ -1,6 +1,6 @@
-#include "App/System/FileManager.h"
+#include "Platform/FileManager.h"
 
-#include "App/System/UrlOpener.h"
+#include "Platform/UrlOpener.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

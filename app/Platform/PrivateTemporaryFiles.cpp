@@ -1,4 +1,4 @@
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 
 #include "Persistence/AppStorageLocations.h"
 #include "Persistence/PrivateDirectory.h"

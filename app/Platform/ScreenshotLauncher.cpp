@@ -1,6 +1,6 @@
-#include "App/System/ScreenshotLauncher.h"
+#include "Platform/ScreenshotLauncher.h"
 
-#include "App/System/DetachedCommand.h"
+#include "Platform/DetachedCommand.h"
 #include "Preferences/DefaultsDomain.h"
 
 namespace tavrelo::app {

@@ -1,7 +1,7 @@
-#include "App/System/SystemSettingsPanes.h"
+#include "Platform/SystemSettingsPanes.h"
 
-#include "App/System/DetachedCommand.h"
-#include "App/System/UrlOpener.h"
+#include "Platform/DetachedCommand.h"
+#include "Platform/UrlOpener.h"
 
 #include <QDir>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "App/System/UrlOpener.h"
+#include "Platform/UrlOpener.h"
 
 #include "Logging/Log.h"
 

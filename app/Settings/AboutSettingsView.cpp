@@ -1,6 +1,6 @@
-#include "UI/Settings/AboutSettingsView.h"
+#include "Settings/AboutSettingsView.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "ImageProcessing/VipsRuntime.h"
 #include "ImageProcessing/WebPEncoder.h"
 #include "Logging/Log.h"

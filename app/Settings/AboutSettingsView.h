@@ -6,7 +6,7 @@
 // at build time (:/notices). Each "View License" reads its texts anew and
 // shows them in a sheet that Return closes.
 
-#include "UI/Settings/SettingsPage.h"
+#include "Settings/SettingsPage.h"
 
 #include <QDialog>
 #include <QPointer>

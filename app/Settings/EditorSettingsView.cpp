@@ -1,9 +1,9 @@
-#include "UI/Settings/EditorSettingsView.h"
+#include "Settings/EditorSettingsView.h"
 
 #include "Preferences/PreferencesModel.h"
 #include "UI/Kit/Card.h"
-#include "UI/Settings/PreferenceBinding.h"
-#include "UI/Settings/SaveErrorLine.h"
+#include "Settings/PreferenceBinding.h"
+#include "Settings/SaveErrorLine.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 

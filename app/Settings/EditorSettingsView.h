@@ -4,7 +4,7 @@
 // the trailing edge and store a new choice at once.
 
 #include "Models/PreferenceEnums.h"
-#include "UI/Settings/SettingsPage.h"
+#include "Settings/SettingsPage.h"
 
 class QComboBox;
 

@@ -7,7 +7,7 @@
 // from it (opening the page never changes the policy). The tray switch is
 // disabled while the task bar icon is off, when the model keeps it on.
 
-#include "UI/Settings/SettingsPage.h"
+#include "Settings/SettingsPage.h"
 
 namespace tavrelo {
 class LoginItemModel;

@@ -1,11 +1,11 @@
-#include "UI/Settings/LoginItemControls.h"
+#include "Settings/LoginItemControls.h"
 
-#include "App/System/SystemSettingsPanes.h"
+#include "Platform/SystemSettingsPanes.h"
 #include "System/LoginItemModel.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/SaveErrorLine.h"
-#include "UI/Settings/SettingsPage.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/SaveErrorLine.h"
+#include "Settings/SettingsPage.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 

@@ -1,6 +1,6 @@
-#include "UI/Settings/PreferenceBinding.h"
+#include "Settings/PreferenceBinding.h"
 
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/TrailingSwitchRow.h"
 
 namespace tavrelo::app::PreferenceBinding {
 

@@ -1,4 +1,4 @@
-#include "UI/Settings/SaveErrorLine.h"
+#include "Settings/SaveErrorLine.h"
 
 #include "Preferences/PreferencesModel.h"
 #include "UI/Kit/SymbolView.h"

@@ -1,4 +1,4 @@
-#include "UI/Settings/SettingsPage.h"
+#include "Settings/SettingsPage.h"
 
 #include "UI/Kit/Card.h"
 #include "UI/Theme.h"

@@ -1,4 +1,4 @@
-#include "UI/Settings/SettingsView.h"
+#include "Settings/SettingsView.h"
 
 #include "UI/Symbols/Symbols.h"
 #include "UI/Theme.h"

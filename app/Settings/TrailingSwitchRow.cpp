@@ -1,4 +1,4 @@
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/TrailingSwitchRow.h"
 
 #include "UI/Kit/SwitchButton.h"
 

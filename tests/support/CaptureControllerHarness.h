@@ -7,7 +7,7 @@
 
 #include "Capture/CaptureController.h"
 
-#include "App/System/FileManager.h"
+#include "Platform/FileManager.h"
 #include "CaptureMonitor/DirectoryScanner.h"
 #include "Composition/CoreServices.h"
 #include "Platform/MemoryDefaultsDomain.h"

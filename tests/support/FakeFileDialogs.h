@@ -3,7 +3,7 @@
 // An empty script answers as a cancelled dialog. Save choosers can be held
 // open until the test lets them answer.
 
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 #include "Async/Sleeper.h"
 
 #include <deque>

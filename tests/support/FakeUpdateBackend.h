@@ -2,7 +2,7 @@
 // An updater for tests: flags and last check set by the test, every call
 // counted, and the reports the controller installed reachable.
 
-#include "App/Updates/UpdateBackend.h"
+#include "Platform/Updates/UpdateBackend.h"
 
 namespace tavrelo::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Records the URLs the code under test would open.
 
-#include "App/System/UrlOpener.h"
+#include "Platform/UrlOpener.h"
 
 #include <vector>
 

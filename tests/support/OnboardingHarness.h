@@ -4,11 +4,11 @@
 // update controller that is unavailable unless asked otherwise. For the
 // onboarding tests and tavui's pictures.
 
-#include "App/System/SystemSettingsPanes.h"
-#include "App/Updates/UpdateController.h"
+#include "Platform/SystemSettingsPanes.h"
+#include "Platform/Updates/UpdateController.h"
 #include "System/LoginItemModel.h"
 #include "UI/Appearance.h"
-#include "UI/Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingView.h"
 
 #include "support/CaptureControllerHarness.h"
 #include "support/FakeLoginItemService.h"

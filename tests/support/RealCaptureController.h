@@ -8,7 +8,7 @@
 
 #include "Capture/CaptureController.h"
 
-#include "App/System/FileManager.h"
+#include "Platform/FileManager.h"
 #include "Composition/CoreServices.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"

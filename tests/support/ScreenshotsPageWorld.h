@@ -6,8 +6,8 @@
 // tests and tavui.
 
 #include "App/CaptureResponse.h"
-#include "App/System/SystemSettingsPanes.h"
-#include "UI/Settings/Capture/CaptureActionPicker.h"
+#include "Platform/SystemSettingsPanes.h"
+#include "Settings/Capture/CaptureActionPicker.h"
 #include "support/CaptureControllerHarness.h"
 #include "support/HeldAnswers.h"
 

@@ -1,6 +1,6 @@
 #include "EditorWorld.h"
 
-#include "App/System/FileDialogs.h"
+#include "Platform/FileDialogs.h"
 #include "Async/Actor.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"

@@ -6,7 +6,7 @@
 
 #include "EditorFixture.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Async/Sleeper.h"
 #include "Editor/EditorModel.h"
 #include "Platform/MemoryDefaultsDomain.h"

@@ -4,8 +4,8 @@
 #include "Target.h"
 
 #include "UI/Kit/PillButton.h"
-#include "UI/Onboarding/OnboardingBlocks.h"
-#include "UI/Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingBlocks.h"
+#include "Onboarding/OnboardingView.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 

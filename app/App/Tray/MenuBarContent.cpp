@@ -1,6 +1,6 @@
-#include "UI/MenuBar/MenuBarContent.h"
+#include "App/Tray/MenuBarContent.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Editor/EditorShortcuts.h"
 #include "UI/Wording.h"
 

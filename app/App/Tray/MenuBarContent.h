@@ -5,7 +5,7 @@
 // version of the update that is ready now. No item has an icon, a tooltip or
 // a disabled state.
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 
 #include <QKeySequence>
 #include <QObject>

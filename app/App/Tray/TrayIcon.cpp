@@ -1,4 +1,4 @@
-#include "UI/MenuBar/TrayIcon.h"
+#include "App/Tray/TrayIcon.h"
 
 #include "Logging/Log.h"
 #include "Preferences/PreferencesModel.h"

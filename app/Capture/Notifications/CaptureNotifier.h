@@ -13,7 +13,7 @@
 // Notification ids come from the service and are shared with every other
 // application: only ids this notifier posted are acted on.
 
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 #include "Capture/ThumbnailFunction.h"
 #include "Foundation/Uuid.h"
 

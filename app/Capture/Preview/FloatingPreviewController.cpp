@@ -1,6 +1,6 @@
 #include "Capture/Preview/FloatingPreviewController.h"
 
-#include "App/System/Clipboard.h"
+#include "Platform/Clipboard.h"
 #include "Capture/OrderedPoolWork.h"
 #include "Capture/Preview/PreviewLayout.h"
 #include "Capture/Preview/PreviewPanel.h"
@@ -34,7 +34,7 @@ FloatingPreviewController::FloatingPreviewController(std::function<void(Uuid)> o
     : QObject(parent), onEdit_(std::move(onEdit)), services_(std::move(services)),
       thumbnails_(std::make_unique<OrderedPoolWork<std::optional<QImage>>>(services_.pool)) {
     if (!services_.copyToClipboard)
-        services_.copyToClipboard = [](const QString& path) { return Clipboard::copyImageFile(path); };
+        services_.copyToClipboard = [](const QString& path) { return SystemClipboard().copyImageFile(path); };
     if (!services_.clock) {
         ownClock_ = std::make_unique<BootClock>();
         services_.clock = ownClock_.get();

@@ -1,6 +1,6 @@
 #include "Converter/Views/ConverterView.h"
 
-#include "App/System/WindowChrome.h"
+#include "Platform/WindowChrome.h"
 #include "Converter/ConverterModel.h"
 #include "Converter/Views/ConverterDelegates.h"
 #include "Converter/Views/ConverterOptionsView.h"

@@ -1,6 +1,6 @@
 #include "Editor/Views/EditorView.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Async/Sleeper.h"
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Canvas/LiveTextAnalyzer.h"
@@ -19,7 +19,7 @@
 #include "UI/Kit/FloatingPanelFrame.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
-#include "UI/Settings/UpdateViews.h"
+#include "Editor/Views/UpdateBanner.h"
 #include "UI/Theme.h"
 
 #include <QEvent>

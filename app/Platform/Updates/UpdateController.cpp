@@ -1,6 +1,7 @@
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 
 #include "Logging/Log.h"
+#include "UI/Wording.h"
 
 #include <QPointer>
 
@@ -34,6 +35,10 @@ UpdateController::UpdateController(std::shared_ptr<UpdateBackend> backend, const
 }
 
 QString UpdateController::buildPublicKey() { return QStringLiteral(TAVRELO_UPDATE_PUBLIC_KEY); }
+
+QString UpdateController::readyText(const UpdateState& state) {
+    return Wording::text("Tavrelo %@ is ready to install", {state.version()});
+}
 
 QString UpdateController::currentVersionText() {
     const QString version = QStringLiteral(TAVRELO_VERSION);

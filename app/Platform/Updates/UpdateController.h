@@ -6,7 +6,7 @@
 
 // moc cannot parse the standard <concepts> header that Date.h reaches.
 #ifndef Q_MOC_RUN
-#include "App/Updates/UpdateBackend.h"
+#include "Platform/Updates/UpdateBackend.h"
 #endif
 
 #include <QObject>
@@ -54,6 +54,13 @@ public:
     std::optional<Date> lastCheck() const { return lastCheck_; }
     /// Installs the downloaded update and relaunches; empty until one is ready.
     const std::function<void()>& installNow() const { return installNow_; }
+    /// Runs installNow(); nothing while no update is ready.
+    void install() const {
+        if (installNow_) installNow_();
+    }
+    /// "Tavrelo <version> is ready to install", as the settings card and the
+    /// editor's banner both say it.
+    static QString readyText(const UpdateState& state);
 
     /// Sets both automatic flags, then refreshes; nothing while unavailable.
     void setAutomaticUpdates(bool on);

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/CaptureBehaviorView.h"
+#include "Settings/Capture/CaptureBehaviorView.h"
 
 #include "Capture/CaptureController.h"
 #include "CaptureMonitor/FileRoutingService.h"
@@ -7,7 +7,7 @@
 #include "UI/Kit/Hairline.h"
 #include "UI/Kit/NoteLine.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/PreferenceBinding.h"
+#include "Settings/PreferenceBinding.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 

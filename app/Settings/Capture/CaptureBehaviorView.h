@@ -6,7 +6,7 @@
 // applies (FileRoutingService::effectiveHandling: same device and inode, case
 // sensitive), so the view never compares paths itself.
 
-#include "UI/Settings/Capture/CaptureActionPicker.h"
+#include "Settings/Capture/CaptureActionPicker.h"
 
 #include <QWidget>
 

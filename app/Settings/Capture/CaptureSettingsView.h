@@ -7,7 +7,7 @@
 // happens after a screenshot. comesOnScreen() re-reads the screenshot
 // settings (it writes nothing); the window calls it when the page is shown.
 
-#include "UI/Settings/Capture/CaptureActionPicker.h"
+#include "Settings/Capture/CaptureActionPicker.h"
 
 #include <QScrollArea>
 

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/FolderSetupView.h"
+#include "Settings/Capture/FolderSetupView.h"
 
 #include "Capture/CaptureController.h"
 #include "Preferences/PreferencesModel.h"
@@ -6,7 +6,7 @@
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/NoteLine.h"
-#include "UI/Settings/Capture/TestCaptureRow.h"
+#include "Settings/Capture/TestCaptureRow.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/OptionLabel.h"
+#include "Settings/Capture/OptionLabel.h"
 
 #include "UI/Kit/NoteLine.h"
 

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/ScreenshotOptionsView.h"
+#include "Settings/Capture/ScreenshotOptionsView.h"
 
 #include "Capture/CaptureController.h"
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
@@ -8,8 +8,8 @@
 #include "UI/Kit/NoteLine.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
-#include "UI/Settings/Capture/OptionLabel.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/Capture/OptionLabel.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 

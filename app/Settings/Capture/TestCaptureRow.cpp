@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/TestCaptureRow.h"
+#include "Settings/Capture/TestCaptureRow.h"
 
 #include "Capture/CaptureController.h"
 #include "Preferences/PreferencesModel.h"

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/WatcherStatusView.h"
+#include "Settings/Capture/WatcherStatusView.h"
 
 #include "Capture/CaptureController.h"
 #include "UI/Kit/ElidedLabel.h"

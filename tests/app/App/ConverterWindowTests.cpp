@@ -8,7 +8,7 @@
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorWindowController.h"
 #include "EnvironmentFixture.h"
-#include "UI/MenuBar/MenuBarContent.h"
+#include "App/Tray/MenuBarContent.h"
 #include "support/AsyncTest.h"
 #include "support/FakeFileManager.h"
 #include "support/FakeImageEngine.h"

@@ -9,7 +9,7 @@
 #include "Editor/Views/EditorWindowController.h"
 #include "Preferences/PreferencesStore.h"
 #include "UI/Kit/Animations.h"
-#include "UI/Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingView.h"
 #include "UI/Kit/PillButton.h"
 #include "EnvironmentFixture.h"
 #include "support/AsyncTest.h"

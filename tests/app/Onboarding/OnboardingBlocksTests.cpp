@@ -1,5 +1,5 @@
-#include "UI/Onboarding/LaunchWindowCloser.h"
-#include "UI/Onboarding/OnboardingBlocks.h"
+#include "Onboarding/LaunchWindowCloser.h"
+#include "Onboarding/OnboardingBlocks.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Theme.h"

@@ -1,8 +1,8 @@
-#include "UI/Onboarding/OnboardingBlocks.h"
-#include "UI/Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingBlocks.h"
+#include "Onboarding/OnboardingView.h"
 #include "UI/Kit/Animations.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Wording.h"
 
 #include "support/OnboardingHarness.h"

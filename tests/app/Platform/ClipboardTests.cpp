@@ -1,4 +1,4 @@
-#include "App/System/Clipboard.h"
+#include "Platform/Clipboard.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +46,14 @@ TEST(Clipboard, AnImageFileGoesOnAsItsBytesTheImageAndTheFile) {
         {"missing.png", {}, false, {}, nullptr},
     };
     test::TempDir dir;
+    SystemClipboard system;
     QClipboard* clipboard = QGuiApplication::clipboard();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         clipboard->setText("earlier text");
         const QString path = row.bytes.isEmpty() ? QString::fromStdString(dir.file(row.name))
                                                  : QString::fromStdString(dir.write(row.name, row.bytes.toStdString()));
-        EXPECT_EQ(Clipboard::copyImageFile(path), row.accepted);
+        EXPECT_EQ(system.copyImageFile(path), row.accepted);
         const QMimeData* data = clipboard->mimeData();
         ASSERT_NE(data, nullptr);
         if (!row.accepted) {

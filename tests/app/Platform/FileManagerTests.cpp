@@ -1,4 +1,4 @@
-#include "App/System/FileManager.h"
+#include "Platform/FileManager.h"
 #include "support/FakeFileManager.h"
 #include "support/FakeUrlOpener.h"
 

@@ -1,4 +1,4 @@
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 

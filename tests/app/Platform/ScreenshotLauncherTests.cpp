@@ -1,4 +1,4 @@
-#include "App/System/ScreenshotLauncher.h"
+#include "Platform/ScreenshotLauncher.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "support/AsyncTest.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "App/System/SystemSettingsPanes.h"
+#include "Platform/SystemSettingsPanes.h"
 #include "support/FakeUrlOpener.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "App/System/WindowChrome.h"
+#include "Platform/WindowChrome.h"
 #include "UI/Theme.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "SettingsFixtures.h"
 
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/AboutSettingsView.h"
+#include "Settings/AboutSettingsView.h"
 #include "support/TempDir.h"
 #include "support/VisibleTexts.h"
 

@@ -1,12 +1,12 @@
 #include "SettingsFixtures.h"
 
-#include "App/System/SystemSettingsPanes.h"
+#include "Platform/SystemSettingsPanes.h"
 #include "System/LoginItemModel.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SwitchButton.h"
-#include "UI/Settings/LoginItemControls.h"
-#include "UI/Settings/SaveErrorLine.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/LoginItemControls.h"
+#include "Settings/SaveErrorLine.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakeUrlOpener.h"
 

@@ -2,7 +2,7 @@
 // What the settings tests share: a preferences model over a memory domain
 // (its writes counted), and the light theme.
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "Preferences/PreferencesStore.h"

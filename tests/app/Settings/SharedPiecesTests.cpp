@@ -4,11 +4,11 @@
 #include "UI/Kit/Card.h"
 #include "UI/Kit/FloatingPanelFrame.h"
 #include "UI/Kit/SwitchButton.h"
-#include "UI/Settings/PreferenceBinding.h"
-#include "UI/Settings/SaveErrorLine.h"
-#include "UI/Settings/SettingsPage.h"
-#include "UI/Settings/SettingsView.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/PreferenceBinding.h"
+#include "Settings/SaveErrorLine.h"
+#include "Settings/SettingsPage.h"
+#include "Settings/SettingsView.h"
+#include "Settings/TrailingSwitchRow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "Editor/EditorShortcuts.h"
-#include "UI/MenuBar/MenuBarContent.h"
-#include "UI/MenuBar/TrayIcon.h"
+#include "App/Tray/MenuBarContent.h"
+#include "App/Tray/TrayIcon.h"
 
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"

@@ -1,5 +1,5 @@
-#include "UI/MenuBar/MenuBarContent.h"
-#include "UI/MenuBar/TrayIcon.h"
+#include "App/Tray/MenuBarContent.h"
+#include "App/Tray/TrayIcon.h"
 
 #include "support/AsyncTest.h"
 #include "support/FakeStatusNotifierWatcher.h"

@@ -1,4 +1,4 @@
-#include "App/System/PrivateTemporaryFiles.h"
+#include "Platform/PrivateTemporaryFiles.h"
 #include "Capture/Notifications/CaptureNotifier.h"
 #include "Capture/Notifications/FreedesktopNotificationCenter.h"
 #include "Models/CaptureRecord.h"

@@ -1,7 +1,7 @@
 #include "Editor/Views/EditorView.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/UpdateViews.h"
+#include "Editor/Views/UpdateBanner.h"
 
 #include "Editor/Canvas/AnnotationCanvas.h"
 #include "Editor/Canvas/AnnotationCanvasView.h"

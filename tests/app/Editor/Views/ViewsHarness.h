@@ -5,7 +5,7 @@
 
 #include "app/Editor/EditorModelHarness.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "UI/Appearance.h"
 #include "support/FakeUpdateBackend.h"

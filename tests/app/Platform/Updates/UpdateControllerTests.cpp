@@ -1,4 +1,4 @@
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "support/FakeUpdateBackend.h"
 #include "support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/ActionIllustration.h"
+#include "Settings/Capture/ActionIllustration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "UI/Settings/Capture/CaptureActionPicker.h"
+#include "Settings/Capture/CaptureActionPicker.h"
 
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SwitchButton.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Theme.h"
 #include "support/ScreenshotsPageWorld.h"
 

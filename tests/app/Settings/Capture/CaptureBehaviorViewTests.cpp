@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/CaptureBehaviorView.h"
+#include "Settings/Capture/CaptureBehaviorView.h"
 
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/NoteLine.h"

@@ -1,11 +1,11 @@
-#include "UI/Settings/Capture/CaptureSettingsView.h"
+#include "Settings/Capture/CaptureSettingsView.h"
 
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/PillButton.h"
-#include "UI/Settings/Capture/FolderSetupView.h"
-#include "UI/Settings/Capture/ScreenshotOptionsView.h"
-#include "UI/Settings/Capture/TestCaptureRow.h"
-#include "UI/Settings/SettingsView.h"
+#include "Settings/Capture/FolderSetupView.h"
+#include "Settings/Capture/ScreenshotOptionsView.h"
+#include "Settings/Capture/TestCaptureRow.h"
+#include "Settings/SettingsView.h"
 #include "support/ScreenshotsPageWorld.h"
 
 #include <gtest/gtest.h>

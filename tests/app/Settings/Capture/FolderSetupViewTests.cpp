@@ -1,10 +1,10 @@
-#include "UI/Settings/Capture/FolderSetupView.h"
+#include "Settings/Capture/FolderSetupView.h"
 
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/NoteLine.h"
-#include "UI/Settings/Capture/TestCaptureRow.h"
+#include "Settings/Capture/TestCaptureRow.h"
 #include "UI/Wording.h"
 #include "support/CaptureControllerHarness.h"
 

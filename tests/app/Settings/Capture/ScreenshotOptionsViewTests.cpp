@@ -1,10 +1,10 @@
-#include "UI/Settings/Capture/ScreenshotOptionsView.h"
+#include "Settings/Capture/ScreenshotOptionsView.h"
 
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
 #include "UI/Kit/NoteLine.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Kit/SwitchButton.h"
 #include "UI/Wording.h"
 #include "support/CaptureControllerHarness.h"

@@ -1,4 +1,4 @@
-#include "UI/Settings/Capture/SystemChangesTable.h"
+#include "Settings/Capture/SystemChangesTable.h"
 
 #include "UI/Wording.h"
 

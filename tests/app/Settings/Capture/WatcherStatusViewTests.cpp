@@ -1,5 +1,5 @@
-#include "UI/Settings/Capture/TestCaptureRow.h"
-#include "UI/Settings/Capture/WatcherStatusView.h"
+#include "Settings/Capture/TestCaptureRow.h"
+#include "Settings/Capture/WatcherStatusView.h"
 
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"

@@ -1,14 +1,14 @@
-#include "UI/Settings/UpdateViews.h"
+#include "Settings/UpdateSettingsCard.h"
 
-#include "App/Updates/UpdateController.h"
+#include "Platform/Updates/UpdateController.h"
 #include "UI/Formatters.h"
 #include "UI/Kit/Card.h"
 #include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
-#include "UI/Settings/SaveErrorLine.h"
-#include "UI/Settings/SettingsPage.h"
-#include "UI/Settings/TrailingSwitchRow.h"
+#include "Settings/SaveErrorLine.h"
+#include "Settings/SettingsPage.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 
@@ -30,15 +30,6 @@ QLabel* secondary(const QString& text, QWidget* parent, bool caption = false) {
     return label;
 }
 
-QString readyText(const UpdateState& state) {
-    return Wording::text("Tavrelo %@ is ready to install", {state.version()});
-}
-
-/// The install action of the card and the banner: nothing while none is set.
-void install(const UpdateController& updates) {
-    if (const auto& installNow = updates.installNow()) installNow();
-}
-
 /// The ready label: the symbol and the text, both in the accent colour.
 QWidget* readyLabel(const UpdateState& state, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -48,7 +39,7 @@ QWidget* readyLabel(const UpdateState& state, QWidget* parent) {
     auto* symbol = new SymbolView(QStringLiteral("arrow.down.circle.fill"), 14, [] { return Theme::accent(); }, box);
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* text = new TintedLabel([] { return Theme::accent(); }, box);
-    text->setText(readyText(state));
+    text->setText(UpdateController::readyText(state));
     text->setWordWrap(true);
     layout->addWidget(text, 1, Qt::AlignVCenter);
     return box;
@@ -122,7 +113,7 @@ void UpdateSettingsCard::refresh() {
                     : new PillButton(Wording::text("Check Now"), {}, false, status);
     connect(button_, &PillButton::clicked, this, [this, ready] {
         if (ready)
-            install(updates_);
+            updates_.install();
         else
             updates_.checkForUpdates(); // nothing while unavailable
     });
@@ -134,36 +125,6 @@ void UpdateSettingsCard::refresh() {
                                                   "before they are installed. Nothing about you or your Mac is sent."),
                                 body_, true));
     bodyLayout_->addWidget(body_);
-}
-
-UpdateBanner::UpdateBanner(UpdateController& updates, QWidget* parent)
-    : FloatingPanelFrame(10, parent), updates_(updates), label_(new ElidedLabel({}, this)),
-      button_(new PillButton(Wording::text("Install and Relaunch"), {}, true, this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 8 - PillButton::shadowMargins().top(), 12 - PillButton::shadowMargins().right(),
-                               8 - PillButton::shadowMargins().bottom());
-    layout->setSpacing(10);
-    // Decoration: the text says it all.
-    auto* symbol = new SymbolView(QStringLiteral("arrow.down.circle.fill"), 15, [] { return Theme::accent(); }, this);
-    layout->addWidget(symbol, 0, Qt::AlignVCenter);
-    label_->setElideMode(Qt::ElideRight);
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    label_->setMinimumWidth(label_->minimumSizeHint().width());
-    layout->addWidget(label_, 1, Qt::AlignVCenter);
-    button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    layout->addWidget(button_, 0, Qt::AlignVCenter);
-    setAccessibleName(Wording::text("Install and Relaunch"));
-    connect(button_, &PillButton::clicked, this, [this] { install(updates_); });
-    connect(&updates_, &UpdateController::stateChanged, this, &UpdateBanner::refresh);
-    refresh();
-}
-
-void UpdateBanner::refresh() {
-    const UpdateState& state = updates_.state();
-    const bool ready = state.kind() == UpdateState::Kind::readyToInstall;
-    label_->setText(ready ? readyText(state) : QString());
-    setAccessibleName(ready ? readyText(state) : QString());
-    if (!ready || parentWidget()) setVisible(ready);
 }
 
 } // namespace tavrelo::app

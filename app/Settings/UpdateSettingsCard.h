@@ -1,17 +1,10 @@
 #pragma once
-// The update state as the settings and the editor show it. Both views are
-// built again whenever the controller's state, automatic-updates flag or
-// last check changes.
-//
 // UpdateSettingsCard: the "Updates" card of the General page. Without an
 // updater it is one line (the version, and that updates are unavailable);
 // otherwise the automatic-updates switch, the version (with the last check)
 // or the update that is ready, "Check Now" or "Install and Relaunch", and
-// what the updater sends where.
-//
-// UpdateBanner: one line over the editor's content while an update waits:
-// the text shortens at the right before the button ever does. In any other
-// state it is hidden and takes no room.
+// what the updater sends where. Built again whenever the controller's
+// state, automatic-updates flag or last check changes.
 
 #include "UI/Kit/Card.h"
 
@@ -49,22 +42,6 @@ private:
     QWidget* body_ = nullptr;
     TrailingSwitchRow* switch_ = nullptr;
     PillButton* button_ = nullptr;
-};
-
-class UpdateBanner : public FloatingPanelFrame {
-    Q_OBJECT
-public:
-    explicit UpdateBanner(UpdateController& updates, QWidget* parent = nullptr);
-
-    ElidedLabel* label() const { return label_; }
-    PillButton* button() const { return button_; }
-
-    void refresh();
-
-private:
-    UpdateController& updates_;
-    ElidedLabel* label_;
-    PillButton* button_;
 };
 
 } // namespace tavrelo::app
