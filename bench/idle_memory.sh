@@ -14,16 +14,8 @@ if [ -z "${TAVRELO_BENCH_INNER:-}" ]; then
 fi
 export QT_QPA_PLATFORM=xcb
 settle=${SETTLE_SECONDS:-10}
-support="$(cd "$(dirname "$0")/../tests/e2e/support" && pwd)"
-source "$support/private_home.bash"
+source "$(dirname "$0")/tray_session.bash"
 
-now_ms() { date +%s%3N; }
-wait_for() {
-    local limit=$1; shift
-    local end=$((SECONDS + limit))
-    while [ $SECONDS -le "$end" ]; do "$@" && return 0; sleep 0.01; done
-    return 1
-}
 report() { # name pid
     python3 - "$1" "$2" <<'PY'
 import sys
@@ -69,13 +61,6 @@ close_editor() {
     [ -n "$w" ] && xdotool windowfocus --sync "$w" key ctrl+w
     wait_for 5 editor_hidden
 }
-tray_items() { grep -c '"trayItem"' "$work/desktop.log"; }
-# More tray items registered than `$1`.
-tray_registered_after() { [ "$(tray_items)" -gt "$1" ]; }
-
-"$build/tests/fake-desktop" >"$work/desktop.log" 2>/dev/null &
-pids+=("$!")
-wait_for 10 grep -q '"ready"' "$work/desktop.log" || { echo "the fake desktop did not start"; exit 1; }
 
 # The peer first.
 before=$(tray_items)
@@ -110,10 +95,7 @@ pids+=("$app")
 wait_for 20 grep -q "Intake started" "$work/tavrelo.log"
 intake=$(now_ms)
 wait_for 20 tray_registered_after "$before"
-tray=$(python3 -c '
-import json, sys
-lines = [json.loads(l) for l in open(sys.argv[1]) if "\"trayItem\"" in l]
-print(lines[-1]["ms"])' "$work/desktop.log")
+tray=$(last_tray_ms)
 echo "launch to 'Intake started': $((intake - start)) ms; to the tray item's registration: $((tray - start)) ms"
 wait_for 10 editor_visible
 close_editor

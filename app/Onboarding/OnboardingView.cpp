@@ -756,6 +756,17 @@ void OnboardingView::showEvent(QShowEvent* event) {
             Qt::QueuedConnection);
 }
 
+bool OnboardingView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A window's update request paints the window and every child into its
+    // backing store at once.
+    if (event->type() == QEvent::UpdateRequest && !painted_ && isWindow() && isVisible()) {
+        painted_ = true;
+        qCDebug(Log::app(), "Onboarding window painted");
+    }
+    return handled;
+}
+
 void OnboardingView::primaryAction() {
     switch (step_) {
     case 0:

@@ -117,6 +117,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// Logs "Onboarding window painted" (debug) once, when the first frame
+    /// of the whole window has been painted: what a first launch is timed to.
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildSidebar();
@@ -146,6 +149,7 @@ private:
     int step_ = 0;
     std::optional<std::string> pendingFolder_;
     bool instantEditor_ = true;
+    bool painted_ = false;
     bool configure_ = true;
     std::optional<QString> folderError_;
 

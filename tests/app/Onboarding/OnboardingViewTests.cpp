@@ -5,6 +5,7 @@
 #include "Settings/TrailingSwitchRow.h"
 #include "UI/Wording.h"
 
+#include "support/LogCapture.h"
 #include "support/OnboardingHarness.h"
 #include "support/VisibleTexts.h"
 
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -360,6 +362,20 @@ TEST_F(Onboarding, EveryStepFitsTheWindowAndScrollsRatherThanCutting) {
                 << "step " << step << ": " << label->text().toStdString();
         }
     }
+}
+
+TEST_F(Onboarding, TheFirstPaintOfTheWindowIsLoggedOnce) {
+    test::LogCapture log;
+    test::OnboardingHarness h;
+    OnboardingView& view = h.make();
+    EXPECT_FALSE(log.contains("app", "Onboarding window painted")); // made, not yet shown
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("app", "Onboarding window painted"); }, 10000));
+    view.repaint();
+    view.update();
+    QCoreApplication::sendPostedEvents(&view, QEvent::UpdateRequest);
+    const auto lines = log.messages("app");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Onboarding window painted"), 1);
 }
 
 } // namespace
