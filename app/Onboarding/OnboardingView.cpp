@@ -811,6 +811,9 @@ void OnboardingView::useFolder() {
         services_.capture.systemSettings().plannedChanges(proposal, instantEditor_);
     const bool changesSettings =
         configure_ && std::any_of(planned.begin(), planned.end(), [](const auto& c) { return c.isChange; });
+    // A retry after a failed save: the record may hold this folder already, so
+    // the adoption alone would write nothing and the old error would stand.
+    if (services_.preferences.lastSaveError()) services_.preferences.persist();
     const auto adopted = services_.capture.adoptFolder(proposal, configure_, instantEditor_);
     if (!adopted) {
         showFolderError(

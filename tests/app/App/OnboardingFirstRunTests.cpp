@@ -4,14 +4,17 @@
 // stand-ins, as offscreen has no desktop.
 #include "App/AppEnvironment.h"
 #include "App/Startup.h"
+#include "CaptureMonitor/ScreenshotSettingsKeys.h"
+#include "CaptureMonitor/SystemScreenshotPreferences.h"
 #include "Composition/CoreServices.h"
-#include "Logging/Log.h"
 #include "Editor/Views/EditorWindowController.h"
-#include "Preferences/PreferencesStore.h"
-#include "UI/Kit/Animations.h"
-#include "Onboarding/OnboardingView.h"
-#include "UI/Kit/PillButton.h"
 #include "EnvironmentFixture.h"
+#include "Logging/Log.h"
+#include "Onboarding/OnboardingView.h"
+#include "Preferences/PreferencesStore.h"
+#include "Settings/Capture/CaptureActionPicker.h"
+#include "UI/Kit/Animations.h"
+#include "UI/Kit/PillButton.h"
 #include "support/AsyncTest.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
@@ -20,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +63,14 @@ void pressReturn(QWidget& window) {
     QTest::keyClick(&window, Qt::Key_Return);
 }
 
+/// The texts of the labels a user sees now under `root`.
+QStringList shownTexts(QWidget* root) {
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root->window()) && !label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
 TEST(OnboardingFirstRun, ALaunchWalksThroughTheStepsToAWatchedFolderAndTheEditor) {
     Animations::setEnabled(false);
     FirstRun run;
@@ -84,14 +98,35 @@ TEST(OnboardingFirstRun, ALaunchWalksThroughTheStepsToAWatchedFolderAndTheEditor
                 UserDefaultsPreferencesStore(CoreServices().defaultsDomain(Log::subsystem)).load();
             ASSERT_TRUE(stored.sourceFolder.has_value());
             EXPECT_EQ(stored.sourceFolder->path(), folder);
+            EXPECT_TRUE(stored.systemScreenshotBackup.has_value()) << "the earlier screenshot settings are kept";
+            // A fresh store over the settings file: the folder under both
+            // location keys, files under both target keys, no thumbnail.
+            const std::optional<SystemScreenshotPreferences> settings = CoreServices().screenshotPreferences();
+            ASSERT_TRUE(settings.has_value());
+            for (const char* key : {screenshot_keys::location, screenshot_keys::screenshotLocation})
+                EXPECT_EQ(settings->string(key), folder) << key;
+            for (const char* key : {screenshot_keys::target, screenshot_keys::screenshotTarget})
+                EXPECT_EQ(settings->string(key), std::string("file")) << key;
+            EXPECT_EQ(settings->boolean(screenshot_keys::thumbnail), std::optional<bool>(false));
         }
 
-        // On capture: nothing happens after a capture but its record.
-        env.preferences().update([](AppPreferences& p) { p.captureAction = CaptureAction::none; });
+        // On capture: the picker's card for doing nothing after a capture but its record.
+        auto* picker = view->stepContent(2)->findChild<CaptureActionPicker*>();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NE(picker->card(CaptureAction::none), nullptr);
+        picker->card(CaptureAction::none)->click();
+        ASSERT_TRUE(test::runUntil([&] {
+            return UserDefaultsPreferencesStore(CoreServices().defaultsDomain(Log::subsystem)).load().captureAction ==
+                   CaptureAction::none;
+        }));
+        EXPECT_EQ(env.preferences().preferences().captureAction, CaptureAction::none);
         pressReturn(*view);
         ASSERT_EQ(view->step(), 3);
         EXPECT_TRUE(env.preferences().preferences().watchingEnabled);
+        EXPECT_TRUE(UserDefaultsPreferencesStore(CoreServices().defaultsDomain(Log::subsystem)).load().watchingEnabled);
         ASSERT_TRUE(test::runUntil([&] { return env.capture().status().is(WatcherStatus::Kind::watching); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(shownTexts(view->stepContent(3)).contains(QStringLiteral("Waiting for a screenshot…")))
+            << shownTexts(view->stepContent(3)).join(" | ").toStdString();
 
         // A screenshot arrives: the test succeeds and it is recorded.
         const std::string source = run.f.dir.path() + "/shot.png";
@@ -102,6 +137,15 @@ TEST(OnboardingFirstRun, ALaunchWalksThroughTheStepsToAWatchedFolderAndTheEditor
             std::chrono::seconds(30)));
         EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Continue"));
         EXPECT_TRUE(view->primaryButton()->isProminent());
+        EXPECT_TRUE(shownTexts(view->stepContent(3)).contains(QStringLiteral("It works! Tavrelo got your screenshot.")))
+            << shownTexts(view->stepContent(3)).join(" | ").toStdString();
+        EXPECT_FALSE(shownTexts(view->stepContent(3)).contains(QStringLiteral("Waiting for a screenshot…")));
+        ASSERT_TRUE(test::runUntil(
+            [&] {
+                const auto records = test::runUntilDone(env.history()->allRecords());
+                return records && records->size() == 1;
+            },
+            std::chrono::seconds(30)));
         EXPECT_EQ(env.editorWindow().window(), nullptr);
 
         pressReturn(*view);
@@ -109,6 +153,12 @@ TEST(OnboardingFirstRun, ALaunchWalksThroughTheStepsToAWatchedFolderAndTheEditor
         const QPointer<OnboardingView> gone(view);
         pressReturn(*view);
         EXPECT_TRUE(env.preferences().preferences().hasCompletedOnboarding);
+        {
+            const AppPreferences stored =
+                UserDefaultsPreferencesStore(CoreServices().defaultsDomain(Log::subsystem)).load();
+            EXPECT_TRUE(stored.hasCompletedOnboarding);
+            EXPECT_TRUE(stored.watchingEnabled);
+        }
         EXPECT_FALSE(view->isVisible());
         // Deleted once its turn ends: a later open makes a new window.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -124,6 +174,53 @@ TEST(OnboardingFirstRun, ALaunchWalksThroughTheStepsToAWatchedFolderAndTheEditor
     EXPECT_EQ(onboardingWindow(again), nullptr);
     ASSERT_NE(again.editorWindow().window(), nullptr);
     EXPECT_TRUE(again.editorWindow().window()->isVisible());
+}
+
+TEST(OnboardingFirstRun, ClosedUnfinishedItComesBackAtItsStepAndAfterDoneNothingOpens) {
+    Animations::setEnabled(false);
+    FirstRun run;
+    AppEnvironment& env = run.make();
+    env.didFinishLaunching();
+    QPointer<OnboardingView> view = onboardingWindow(env);
+    ASSERT_NE(view, nullptr);
+    pressReturn(*view);
+    pressReturn(*view);
+    ASSERT_EQ(view->step(), 2) << (view->folderError() ? view->folderError()->toStdString() : "");
+
+    // Closed from the title bar: hidden, not finished.
+    EXPECT_TRUE(view->close());
+    EXPECT_FALSE(view->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(view.isNull()) << "closing without finishing keeps the window";
+    EXPECT_FALSE(env.preferences().preferences().hasCompletedOnboarding);
+    env.reopen();
+    EXPECT_EQ(onboardingWindow(env), view.data()) << "the same window";
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->step(), 2);
+    EXPECT_EQ(env.editorWindow().window(), nullptr);
+
+    // Done: the window goes for good.
+    view->goToStep(OnboardingView::stepCount - 1);
+    pressReturn(*view);
+    ASSERT_TRUE(env.preferences().preferences().hasCompletedOnboarding);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(view.isNull());
+    ASSERT_NE(env.editorWindow().window(), nullptr);
+
+    // A stale request to open it afterwards shows nothing: the new window is
+    // never on screen and goes away on its own.
+    const QPointer<QWidget> stale = env.windows().open(QStringLiteral("onboarding"));
+    ASSERT_NE(stale, nullptr);
+    EXPECT_FALSE(stale->isVisible());
+    EXPECT_TRUE(stale->windowHandle() == nullptr || !stale->windowHandle()->isVisible());
+    ASSERT_TRUE(test::runUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return stale.isNull();
+    }));
+    // Asking to reopen the application brings the editor, not onboarding.
+    env.reopen();
+    EXPECT_EQ(onboardingWindow(env), nullptr);
+    EXPECT_TRUE(env.editorWindow().window()->isVisible());
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "Onboarding/OnboardingBlocks.h"
 #include "Onboarding/OnboardingView.h"
+#include "Preferences/PreferencesStore.h"
+#include "Settings/TrailingSwitchRow.h"
 #include "UI/Kit/Animations.h"
 #include "UI/Kit/PillButton.h"
-#include "Settings/TrailingSwitchRow.h"
 #include "UI/Wording.h"
 
 #include "support/LogCapture.h"
@@ -15,11 +16,15 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -206,42 +211,141 @@ TEST_F(Onboarding, TheFolderStepWarnsAboutWhatWouldHideScreenshots) {
     EXPECT_EQ(h.capture.screenshotPreferences.writes, 0) << "the step only reads";
 }
 
-TEST_F(Onboarding, AFolderThatCannotBeMadeOrSavedKeepsTheStepWithTheSystemsText) {
-    struct Case {
-        const char* name;
-        std::function<void(test::OnboardingHarness&)> arrange;
-        const char* expected;
-    };
-    const std::vector<Case> cases{
-        {"a regular file where the Pictures folder should be",
+/// One way the folder step's Continue fails: how to cause it, how to take the
+/// cause away again, and the start of the message (the system's text follows).
+struct FolderFailure {
+    const char* name;
+    bool configure;
+    std::function<void(test::OnboardingHarness&)> arrange;
+    std::function<void(test::OnboardingHarness&)> remedy;
+    const char* expected;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<FolderFailure> folderFailures() {
+    const DefaultsWriteError diskFull{DefaultsWriteError::Cause::notWritable, 28, "disk full"};
+    return {
+        {"a regular file where the Pictures folder should be", true,
          [](test::OnboardingHarness& h) {
              std::filesystem::remove_all(h.capture.home + "/Pictures");
              std::ofstream(h.capture.home + "/Pictures") << "not a folder";
          },
-         "Couldn't create the folder: "},
-        {"preferences that cannot be saved",
          [](test::OnboardingHarness& h) {
-             h.capture.preferencesDomain->setWriteFailure(DefaultsWriteError{DefaultsWriteError::Cause::notWritable, 28, "disk full"});
+             std::filesystem::remove(h.capture.home + "/Pictures");
+             std::filesystem::create_directories(h.capture.home + "/Pictures");
          },
+         "Couldn't create the folder: "},
+        {"a regular file at the proposal itself", true,
+         [](test::OnboardingHarness& h) { std::ofstream(h.capture.home + "/Pictures/Screenshots") << "not a folder"; },
+         [](test::OnboardingHarness& h) { std::filesystem::remove(h.capture.home + "/Pictures/Screenshots"); },
+         "Couldn't create the folder: "},
+        {"preferences that cannot be saved, Yes", true,
+         [diskFull](test::OnboardingHarness& h) { h.capture.preferencesDomain->setWriteFailure(diskFull); },
+         [](test::OnboardingHarness& h) { h.capture.preferencesDomain->setWriteFailure(std::nullopt); },
+         "Couldn't save your settings: "},
+        {"preferences that cannot be saved, No", false,
+         [diskFull](test::OnboardingHarness& h) { h.capture.preferencesDomain->setWriteFailure(diskFull); },
+         [](test::OnboardingHarness& h) { h.capture.preferencesDomain->setWriteFailure(std::nullopt); },
+         "Couldn't save your settings: "},
+        {"a screenshot setting that cannot be written", true,
+         [](test::OnboardingHarness& h) {
+             h.capture.screenshotPreferences.failingKeys = {"location", "location-screenshot"};
+         },
+         [](test::OnboardingHarness& h) { h.capture.screenshotPreferences.failingKeys.clear(); },
          "Couldn't save your settings: "},
     };
-    for (const Case& c : cases) {
+}
+
+/// The system's own text for each failure, as the message must carry it.
+QString systemText(test::OnboardingHarness& h, const FolderFailure& failure) {
+    if (QString::fromUtf8(failure.expected).startsWith("Couldn't create"))
+        return QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message());
+    if (h.capture.preferences.lastSaveError()) return QString::fromStdString(*h.capture.preferences.lastSaveError());
+    return QString::fromStdString(h.capture.controller->lastSettingsWriteError().value_or("(none)"));
+}
+
+TEST_F(Onboarding, AFolderThatCannotBeMadeOrSavedKeepsTheStepWithTheSystemsText) {
+    for (const FolderFailure& c : folderFailures()) {
         SCOPED_TRACE(c.name);
         test::OnboardingHarness h;
         h.capture.make();
         c.arrange(h);
+        h.capture.controller->refreshSystemState();
+        const auto screenshotSettings = h.capture.screenshotPreferences.values;
         OnboardingView& view = h.make();
         view.goToStep(1);
+        if (!c.configure) view.noCard()->click();
+        const std::string proposal = view.proposedFolder();
+        const bool fileAtProposal = std::filesystem::is_regular_file(proposal);
+        std::error_code ignored;
+        EXPECT_EQ(view.folderCard()->showsBadge(), !std::filesystem::exists(proposal, ignored))
+            << "only a missing name is New, not a file of that name";
         view.primaryButton()->click();
         EXPECT_EQ(view.step(), 1);
         ASSERT_TRUE(view.folderError().has_value());
-        EXPECT_TRUE(view.folderError()->startsWith(QString::fromUtf8(c.expected))) << view.folderError()->toStdString();
-        EXPECT_GT(view.folderError()->size(), QString::fromUtf8(c.expected).size()) << "the system's text follows";
+        EXPECT_EQ(*view.folderError(), QString::fromUtf8(c.expected) + systemText(h, c));
         EXPECT_TRUE(shownTexts(view.stepContent(1)).contains(*view.folderError()));
+        EXPECT_EQ(h.capture.screenshotPreferences.values, screenshotSettings) << "the screenshot settings untouched";
+        if (fileAtProposal) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(proposal));
+            EXPECT_EQ(fileText(proposal), "not a folder") << "the file untouched";
+        }
         // A picked folder clears the error.
         h.capture.dialogs.folderAnswers.push_back(h.capture.other);
         view.folderCard()->changeButton()->click();
         ASSERT_TRUE(test::runUntil([&] { return !view.folderError().has_value(); }));
+    }
+}
+
+TEST_F(Onboarding, AfterAnErrorContinueRetriesAndSkipSetupStillFinishes) {
+    for (const FolderFailure& c : folderFailures()) {
+        SCOPED_TRACE(c.name);
+        for (const bool skip : {false, true}) {
+            SCOPED_TRACE(skip ? "Skip Setup" : "Continue again");
+            test::OnboardingHarness h;
+            h.capture.make();
+            c.arrange(h);
+            h.capture.controller->refreshSystemState();
+            OnboardingView& view = h.make();
+            view.goToStep(1);
+            if (!c.configure) view.noCard()->click();
+            const std::string proposal = view.proposedFolder();
+            view.primaryButton()->click();
+            ASSERT_TRUE(view.folderError().has_value());
+            ASSERT_EQ(view.step(), 1);
+            if (skip) {
+                view.skipSetupButton()->click();
+                EXPECT_EQ(h.finished, 1);
+                EXPECT_TRUE(h.capture.preferences.preferences().hasCompletedOnboarding);
+                EXPECT_FALSE(h.capture.preferences.preferences().watchingEnabled);
+                continue;
+            }
+            // The same cause again: the same answer, still on step 1.
+            view.primaryButton()->click();
+            EXPECT_EQ(view.step(), 1);
+            EXPECT_TRUE(view.folderError().has_value());
+            // The cause gone, Continue takes the same folder.
+            c.remedy(h);
+            view.primaryButton()->click();
+            EXPECT_EQ(view.step(), 2) << (view.folderError() ? view.folderError()->toStdString() : "");
+            EXPECT_FALSE(view.folderError().has_value());
+            EXPECT_FALSE(shownTexts(view.stepContent(1)).join("|").contains("Couldn't"));
+            EXPECT_TRUE(std::filesystem::is_directory(proposal));
+            const AppPreferences stored = UserDefaultsPreferencesStore(h.capture.preferencesDomain).load();
+            ASSERT_TRUE(stored.sourceFolder.has_value()) << "the folder is saved, not only kept for this run";
+            EXPECT_EQ(stored.sourceFolder->path(), proposal);
+            EXPECT_FALSE(h.capture.preferences.lastSaveError().has_value());
+            if (c.configure) {
+                EXPECT_FALSE(h.capture.controller->lastSettingsWriteError().has_value());
+                EXPECT_EQ(h.capture.screenshotPreferences.string("location"), proposal);
+                EXPECT_TRUE(stored.systemScreenshotBackup.has_value());
+            }
+            EXPECT_EQ(h.finished, 0);
+        }
     }
 }
 
@@ -307,6 +411,83 @@ TEST_F(Onboarding, TheFirstScreenshotStepStartsATestOnlyWhenItComesOnScreen) {
     h.capture.controller->setTestCapture(TestCaptureState::timedOut());
     view.show(); // already visible: no Show event
     EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::timedOut));
+}
+
+/// Counts the Show events `watched` receives, spontaneous or not.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int spontaneous = 0;
+    int programmatic = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++(event->spontaneous() ? spontaneous : programmatic);
+        return false;
+    }
+};
+
+/// A Show the window system sends (un-minimising, a workspace switch):
+/// QCoreApplication::sendEvent would clear the flag.
+void sendSpontaneousShow(QWidget& window) {
+    QShowEvent show;
+    QSpontaneKeyEvent::setSpontaneous(&show);
+    qApp->notify(&window, &show);
+}
+
+TEST_F(Onboarding, ASpontaneousShowRunsNoStepHookAProgramShowAfterACloseDoes) {
+    using Kind = TestCaptureState::Kind;
+    // The first screenshot step: a waiting test is not restarted by a Show
+    // the window system sends, but is by the program's show() after a close.
+    {
+        test::OnboardingHarness h;
+        OnboardingView& view = h.make();
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.goToStep(3);
+        ASSERT_TRUE(h.capture.controller->testCapture().is(Kind::waiting));
+        ShowCounter shows(&view);
+        int changes = 0;
+        QObject::connect(h.capture.controller.get(), &CaptureController::testCaptureChanged, &view, [&] { ++changes; });
+        // A marker only a restart would undo.
+        h.capture.controller->setTestCapture(TestCaptureState::timedOut());
+        changes = 0;
+        // Minimised and brought back: whatever Show events the platform
+        // sends for it, none restarts the test.
+        view.showMinimized();
+        view.showNormal();
+        QApplication::processEvents();
+        EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::timedOut)) << "un-minimising restarted the test";
+        // A Show the window system sends, as on an un-minimise elsewhere.
+        const int before = shows.spontaneous;
+        sendSpontaneousShow(view);
+        EXPECT_EQ(shows.spontaneous, before + 1) << "a spontaneous Show arrived";
+        EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::timedOut)) << "no test was restarted";
+        EXPECT_EQ(changes, 0);
+        // Closed and shown again by the program: the test restarts.
+        view.close();
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::timedOut));
+        view.show();
+        EXPECT_GE(shows.programmatic, 1);
+        EXPECT_TRUE(h.capture.controller->testCapture().is(Kind::waiting)) << "shown by the program: restarted";
+    }
+    // The folder step: a spontaneous Show reads nothing again, a program show does.
+    {
+        test::OnboardingHarness h;
+        h.capture.make();
+        OnboardingView& view = h.make();
+        view.show();
+        view.goToStep(1);
+        const std::string before = h.capture.controller->systemLocation().folder;
+        h.capture.screenshotPreferences.values["location"] = h.capture.other;
+        sendSpontaneousShow(view);
+        EXPECT_EQ(h.capture.controller->systemLocation().folder, before) << "no refresh on a spontaneous Show";
+        view.hide();
+        view.show();
+        EXPECT_EQ(h.capture.controller->systemLocation().folder, h.capture.other) << "a program show refreshes";
+        EXPECT_EQ(h.capture.screenshotPreferences.writes, 0);
+    }
 }
 
 TEST_F(Onboarding, TheReadyStepOffersUpdatesOnlyWhenTheyAreAvailable) {

@@ -160,6 +160,28 @@ TEST_F(EditorPage, OnlyANewChoiceIsStored) {
     EXPECT_FALSE(page.saveError()->isVisible());
 }
 
+TEST_F(EditorPage, AFailedSaveShowsTheSystemsTextInTheRedLineUntilTheNextSave) {
+    test::MemoryPreferences prefs;
+    EditorSettingsView page(prefs.model);
+    page.resize(600, page.sizeHint().height());
+    page.show();
+    EXPECT_FALSE(page.saveError()->isVisible());
+    const DefaultsWriteError failure{.errorNumber = ENOSPC, .detail = "preferences.json"};
+    prefs.domain->setWriteFailure(failure);
+    Q_EMIT page.tabLimit()->activated(page.tabLimit()->findData(10));
+    EXPECT_TRUE(page.saveError()->isVisible());
+    EXPECT_EQ(page.saveError()->label()->text(), QString::fromStdString(failure.message())) << "verbatim";
+    // Kept for this run although not saved.
+    EXPECT_EQ(prefs.model.preferences().recentTabLimit, RecentTabLimit::ten);
+    EXPECT_EQ(page.tabLimit()->currentText(), QStringLiteral("10"));
+    // The next save that succeeds, of another setting, takes the line away.
+    prefs.domain->setWriteFailure(std::nullopt);
+    Q_EMIT page.returnKey()->activated(page.returnKey()->findData(static_cast<int>(ReturnKeyAction::doNothing)));
+    EXPECT_FALSE(page.saveError()->isVisible());
+    EXPECT_EQ(prefs.stored().returnKeyAction, ReturnKeyAction::doNothing);
+    EXPECT_EQ(prefs.stored().recentTabLimit, RecentTabLimit::ten) << "the whole record is saved";
+}
+
 class UpdateCard : public test::SettingsTest {
 protected:
     std::shared_ptr<test::FakeUpdateBackend> backend = std::make_shared<test::FakeUpdateBackend>();

@@ -9,6 +9,7 @@
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/Spinner.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +258,63 @@ TEST_F(ConverterViewRowCommands, RemoveFromListOutsideAndOnTheSelection) {
     menuAction(view->rowMenu(rowCentre(1)), "Remove from List")->trigger();
     EXPECT_EQ(h.model->rows().size(), 1u) << "both selected rows go";
     EXPECT_TRUE(view->selection().empty());
+}
+
+TEST_F(ConverterViewRowCommands, ARowRemovedElsewhereLeavesNothingSelectedThatTheUserCannotSee) {
+    h.make();
+    h.addAndWait({"/p/0.png", "/p/1.png", "/p/2.png", "/p/3.png"});
+    show();
+    activate();
+    const Uuid id1 = h.idAt(1), id3 = h.idAt(3);
+    selectRows({1, 3});
+    ASSERT_EQ(view->selection(), (std::set<Uuid>{id1, id3}));
+
+    // Row 3 goes by another way than the view's commands.
+    h.model->remove({id3});
+    ASSERT_EQ(h.model->rows().size(), 3u);
+    EXPECT_TRUE(view->selection().contains(id3)) << "an identifier of a row gone stays by intent";
+    // What the user sees and what the commands act on: row 1 only.
+    const auto shown = view->table()->selectionModel()->selectedRows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].row(), 1);
+    EXPECT_EQ(view->firstSelected(), std::optional<Uuid>(id1));
+    // The same file listed again is a new row, not selected.
+    h.addAndWait({"/p/3.png"});
+    ASSERT_EQ(h.model->rows().size(), 4u);
+    EXPECT_NE(h.idAt(3), id3);
+    EXPECT_EQ(view->table()->selectionModel()->selectedRows().size(), 1);
+    // Delete removes what is shown selected, nothing else.
+    view->table()->setFocus();
+    QTest::keyClick(view->table(), Qt::Key_Delete);
+    ASSERT_EQ(h.model->rows().size(), 3u);
+    EXPECT_FALSE(
+        std::any_of(h.model->rows().begin(), h.model->rows().end(), [&](const auto& r) { return r.item.id == id1; }));
+    EXPECT_TRUE(view->selection().empty());
+}
+
+TEST_F(ConverterViewRowCommands, EscapeUnderThePreviewSheetClosesOnlyTheSheet) {
+    h.make();
+    h.addAndWait({"/p/a.png", "/p/b.png"});
+    show();
+    activate();
+    h.model->start();
+    h.model->setPreview(app::ConverterModel::Preview{QStringLiteral("a.png")});
+    QDialog* sheet = view->previewSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible()) << "Escape closes the sheet";
+    EXPECT_FALSE(h.model->preview().has_value());
+    EXPECT_TRUE(view->isVisible()) << "the window stays";
+    EXPECT_EQ(h.model->rows().size(), 2u) << "the list stays";
+    EXPECT_EQ(h.cancels, 0) << "the run goes on";
+    EXPECT_TRUE(h.model->isRunning());
+    // Without the sheet, Escape cancels the run again.
+    activate();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(h.cancels, 1);
+    EXPECT_TRUE(view->isVisible());
 }
 
 TEST_F(ConverterViewRowCommands, RunDisablesRemoveAndDeleteEmptiesTheSelectionOnly) {
