@@ -19,6 +19,23 @@ ScreenshotTarget ScreenshotTarget::fromRawValue(const std::optional<std::string>
     return other(lower);
 }
 
+namespace {
+
+/// The stored folder without white space at either end, its other bytes as
+/// they are: a folder name is bytes and need not be UTF-8, and a trip through
+/// a QString would turn such bytes into replacement characters (another
+/// folder, which does not exist).
+std::string trimmedFolderText(const std::string& text) {
+    if (isValidUtf8(text)) return trimmedWhitespace(QString::fromStdString(text)).toStdString();
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t start = 0, end = text.size();
+    while (start < end && isSpace(text[start])) ++start;
+    while (end > start && isSpace(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+} // namespace
+
 bool defaultDirectoryExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -44,8 +61,7 @@ ScreenshotLocation ScreenshotLocationResolver::resolve() const {
     const ScreenshotTarget target = ScreenshotTarget::fromRawValue(targetText);
 
     std::string stored;
-    if (auto text = preferences_->string(effectiveLocationKey()))
-        stored = trimmedWhitespace(QString::fromStdString(*text)).toStdString();
+    if (auto text = preferences_->string(effectiveLocationKey())) stored = trimmedFolderText(*text);
 
     if (!stored.empty()) {
         std::string folder;

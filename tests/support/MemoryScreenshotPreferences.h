@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory screenshot settings store holding text, Booleans and numbers,
 // with the same reading rules as the real store; writes to chosen keys can be
-// made to fail.
+// made to fail, and keys can be left out as a tool without that setting does.
 
 #include "CaptureMonitor/ScreenshotLocation.h"
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
@@ -20,16 +20,22 @@ public:
     /// The screenshot tool these settings stand for; none by default.
     std::string tool;
     bool readOnly = false;
+    /// Keys the tool has no setting for: they read absent, and a write of
+    /// them succeeds and changes nothing.
+    std::set<std::string> lacking;
 
     std::string toolName() const override { return tool; }
     bool isReadOnly() const override { return readOnly; }
+    bool holdsKey(const std::string& key) const override { return !lacking.count(key); }
 
     std::optional<std::string> string(const std::string& key) const override {
+        if (lacking.count(key)) return std::nullopt;
         auto it = values.find(key);
         if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
         return std::get<std::string>(it->second);
     }
     std::optional<bool> boolean(const std::string& key) const override {
+        if (lacking.count(key)) return std::nullopt;
         auto it = values.find(key);
         if (it == values.end()) return std::nullopt;
         if (auto* b = std::get_if<bool>(&it->second)) return *b;
@@ -39,6 +45,7 @@ public:
     Expected<void, DefaultsWriteError> set(const std::optional<std::string>& value, const std::string& key) override {
         if (failingKeys.count(key)) return unexpected(writeFailure());
         ++writes;
+        if (lacking.count(key)) return {};
         if (value) values[key] = *value;
         else values.erase(key);
         return {};
@@ -46,6 +53,7 @@ public:
     Expected<void, DefaultsWriteError> set(bool value, const std::string& key) override {
         if (failingKeys.count(key)) return unexpected(writeFailure());
         ++writes;
+        if (lacking.count(key)) return {};
         values[key] = value;
         return {};
     }
@@ -55,6 +63,7 @@ public:
             if (failingKeys.count(entry.first)) return unexpected(writeFailure());
         ++writes;
         for (const auto& [key, value] : batch) {
+            if (lacking.count(key)) continue;
             if (const std::string* text = value.stringValue())
                 values[key] = *text;
             else if (const bool* flag = value.boolValue())

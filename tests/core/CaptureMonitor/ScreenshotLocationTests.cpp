@@ -58,6 +58,9 @@ TEST(ScreenshotLocationResolver, InterpretsStoredLocations) {
         {"Shots", "/home/ada/Shots", true},
         {"~Shots", "/home/ada/~Shots", true},
         {"  /x/y/../z\n", "/x/z", true},
+        // A folder name need not be UTF-8: its bytes are kept as they are.
+        {"/x/Aufnahmen \xff\xfe", "/x/Aufnahmen \xff\xfe", true},
+        {" \t/x/\xe9t\xe9/../Bilder \xff\n", "/x/Bilder \xff", true},
         {"   ", "/home/ada/Desktop", false},
         {std::nullopt, "/home/ada/Desktop", false},
     };
@@ -92,7 +95,8 @@ TEST(ScreenshotLocationResolver, FolderExistsOnlyForARealFolder) {
     const std::string file = dir.write("plain", "x");
     MemoryScreenshotPreferences prefs;
     for (const auto& [path, exists] : std::vector<std::pair<std::string, bool>>{
-             {dir.path(), true}, {file, false}, {dir.file("missing"), false}}) {
+             {dir.path(), true}, {file, false}, {dir.file("missing"), false},
+             {std::filesystem::path(dir.write("Aufnahmen \xff\xfe/x", "x")).parent_path().string(), true}}) {
         prefs.values["location"] = path;
         const ScreenshotLocationResolver resolver(prefs, home);
         EXPECT_EQ(resolver.resolve().folderExists, exists) << path;

@@ -254,12 +254,8 @@ namespace {
 /// folder, and keep entries of its own behind the settings.
 class ToolLikePreferences : public MemoryScreenshotPreferences {
 public:
-    std::set<std::string> lacking;
-    bool readOnly = false;
     std::vector<std::string> ownKeys;
 
-    bool holdsKey(const std::string& key) const override { return !lacking.count(key); }
-    bool isReadOnly() const override { return readOnly; }
     std::string toolName() const override { return "Shooter"; }
     std::vector<std::string> toolKeys() const override { return ownKeys; }
 };

@@ -7,6 +7,7 @@
 #include "Platform/GettextCatalog.h"
 #include "Platform/ScreenshotToolSetup.h"
 #include "Platform/ToolScreenshotPreferences.h"
+#include "support/Privileges.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -272,6 +273,62 @@ TEST(ScreenshotToolConfig, AFileThatMayNotBeTouchedReadsAbsentAndRefusesWrites) 
         EXPECT_EQ(dir.names(), before) << c.name;
         if (std::filesystem::is_regular_file(path)) {
             EXPECT_EQ(test::readFile(path), flameshotFile) << c.name;
+        }
+    }
+}
+
+// Without read permission on the file, or on its folder, the tool's settings
+// read as absent (the tool's default folder stands in) and every write is
+// refused naming the file and why, leaving the file as it was; once readable
+// again, every value is there.
+TEST(ScreenshotToolConfig, AFileWithoutReadPermissionReadsAbsentAndRefusesWritesAsUser) {
+    TAVRELO_REQUIRE_UNPRIVILEGED();
+    struct Case {
+        const char* name;
+        const char* locked; ///< made mode 000, under the fixture folder
+        mode_t unlockedMode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the file", "tool/settings", 0600, "it cannot be read: Permission denied"},
+        {"its folder", "tool", 0700, "its folder cannot be opened: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        for (const Tool& tool : tools()) {
+            SCOPED_TRACE(std::string(c.name) + " of " + tool.name);
+            test::TempDir dir;
+            const std::string path = dir.write("tool/settings", tool.file);
+            ToolScreenshotPreferences prefs(tool.layout, OwnedConfigFile(path));
+            ScreenshotSystemSettings settings(prefs, "/home/ada", "/home/ada/Pictures");
+            const ScreenshotSettingsBackup readable = settings.backup();
+            const auto namesBefore = dir.names();
+            ASSERT_EQ(::chmod(dir.file(c.locked).c_str(), 0), 0);
+
+            std::vector<std::string> keys = prefs.toolKeys();
+            for (const char* key : {"location", "location-screenshot", "target", "target-screenshot"})
+                keys.emplace_back(key);
+            for (const std::string& key : keys) EXPECT_EQ(prefs.string(key), std::nullopt) << key;
+            const ScreenshotLocation location = settings.resolver().resolve();
+            EXPECT_EQ(location.folder, "/home/ada/Pictures");
+            EXPECT_FALSE(location.isExplicit);
+
+            const std::vector<Expected<void, DefaultsWriteError>> writes{
+                prefs.set(std::optional<std::string>(dir.path()), "location"),
+                prefs.set(std::optional<std::string>("file"), "target"),
+                settings.restore(readable),
+            };
+            for (const auto& written : writes) {
+                ASSERT_FALSE(written.hasValue());
+                EXPECT_EQ(written.error().message(),
+                          "The settings file cannot be written (" + path + ": " + c.reason + ")");
+            }
+
+            ASSERT_EQ(::chmod(dir.file(c.locked).c_str(), c.unlockedMode), 0);
+            EXPECT_EQ(test::readFile(path), tool.file);
+            EXPECT_EQ(dir.names(), namesBefore);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("tool")), {}), 1)
+                << "nothing left beside it";
+            EXPECT_EQ(settings.backup(), readable);
         }
     }
 }

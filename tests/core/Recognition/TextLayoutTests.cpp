@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
+#include <latch>
+#include <optional>
+#include <set>
 
 using namespace tavrelo;
 using test::drawTextImage;
@@ -111,6 +117,62 @@ TEST(TextLayoutRead, FlattenedReadingGivesBoxesInRenderedPixels) {
     const QRectF c = *layout->lines[0].characterBoxes[0];
     EXPECT_LE(std::abs(c.left() - ink.left()), 3) << describe(c);
     EXPECT_LE(std::abs(c.top() - ink.top()), 3) << describe(c);
+}
+
+// One image read again and again, on this thread and on the recognition
+// pool's threads at once, gives the same text and the same boxes to the
+// pixel, so a selection made on one reading holds on the next; and the
+// address is read exactly, with every character's box.
+TEST(TextLayoutRead, TheSameImageReadsTheSameEveryTimeOnEveryThread) {
+    const QString address = QStringLiteral("jane.doe@example.com");
+    const test::TextImage fixture = drawTextImage({880, 130}, {{address, {30, 90}}}, 64);
+    struct Reading {
+        Expected<TextLayout, TextRecognitionError> layout;
+        Expected<RecognizedText, TextRecognitionError> text;
+        QThread* thread;
+    };
+    auto read = [&] {
+        return Reading{TextRecognizer::readLayout(fixture.image, englishOnly),
+                       TextRecognizer::recognize(fixture.image, std::nullopt, englishOnly), QThread::currentThread()};
+    };
+
+    const Reading first = read();
+    ASSERT_TRUE(first.layout.hasValue()) << first.layout.error().reason();
+    ASSERT_TRUE(first.text.hasValue()) << first.text.error().reason();
+    ASSERT_EQ(first.layout->lines.size(), 1u);
+    const TextLayoutLine& line = first.layout->lines[0];
+    EXPECT_EQ(line.text, address);
+    ASSERT_EQ(line.characterBoxes.size(), std::size_t(address.size()));
+    for (std::size_t i = 0; i < line.characterBoxes.size(); ++i) EXPECT_TRUE(line.characterBoxes[i]) << i;
+    EXPECT_EQ(first.text->string(), Text(address.toStdString()));
+
+    // Four more on the pool; the first two (or as many as it has threads)
+    // meet before reading, so they read at the same time on different threads.
+    QThreadPool& pool = TextRecognizer::recognitionPool();
+    const int together = std::min(2, pool.maxThreadCount());
+    constexpr int count = 4;
+    std::latch meet(together);
+    std::latch finished(count);
+    std::vector<std::optional<Reading>> again(count);
+    for (int i = 0; i < count; ++i)
+        pool.start([&, i] {
+            if (i < together) meet.arrive_and_wait();
+            again[std::size_t(i)] = read();
+            finished.count_down();
+        });
+    finished.wait();
+
+    std::set<QThread*> threads;
+    for (const std::optional<Reading>& reading : again) {
+        ASSERT_TRUE(reading.has_value());
+        ASSERT_TRUE(reading->layout.hasValue()) << reading->layout.error().reason();
+        ASSERT_TRUE(reading->text.hasValue()) << reading->text.error().reason();
+        EXPECT_EQ(*reading->layout, *first.layout);
+        EXPECT_EQ(*reading->text, *first.text);
+        threads.insert(reading->thread);
+    }
+    EXPECT_FALSE(threads.count(first.thread));
+    EXPECT_GE(int(threads.size()), together);
 }
 
 TEST(TextLayoutLine, CountsOffsetsAfterTheTrimAndKeepsWholeLinesWhoseCharactersDoNotLineUp) {

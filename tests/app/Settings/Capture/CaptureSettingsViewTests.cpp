@@ -3,6 +3,7 @@
 #include "CaptureMonitor/FileRoutingService.h"
 #include "CaptureMonitor/ScreenshotSettingsKeys.h"
 #include "UI/Kit/Card.h"
+#include "UI/Kit/ElidedLabel.h"
 #include "UI/Kit/NoteLine.h"
 #include "UI/Kit/PillButton.h"
 #include "Settings/Capture/FolderSetupView.h"
@@ -18,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
+
+#include <filesystem>
 
 namespace tavrelo::app {
 namespace {
@@ -173,6 +177,32 @@ TEST(CaptureSettingsView, TheWindowsHookRereadsTheSettingsOnShowAndTabChangeAndW
     EXPECT_EQ(f.controller->systemLocation().folder, f.other);
     EXPECT_EQ(f.screenshotPreferences.writes, 0);
     EXPECT_EQ(f.preferencesDomain->writeCount(), preferenceWrites);
+}
+
+// A folder name is bytes: one that is not UTF-8 (made here with "\xff\xfe")
+// is shown on every line of the page that names it as the file system's
+// decoding gives it, never empty and never dropped, and watching it works.
+TEST(CaptureSettingsView, AFolderNameThatIsNotUtf8IsShownAsTheFileSystemDecodesIt) {
+    PageFixture f;
+    const std::string name = "Aufnahmen \xff\xfe 1";
+    f.folder = f.dir.path() + "/" + name;
+    ASSERT_TRUE(std::filesystem::create_directory(f.folder));
+    f.screenshotPreferences.values[keys::location] = f.folder;
+    f.screenshotPreferences.values[keys::target] = std::string("file");
+    f.makeStarted();
+    ASSERT_TRUE(f.statusIs(WatcherStatus::watching(f.folder)));
+    auto& page = f.show();
+
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(f.folder));
+    ASSERT_TRUE(shown.startsWith(QString::fromStdString(f.dir.path())));
+    ASSERT_TRUE(shown.endsWith(QFile::decodeName(QByteArray::fromStdString(name))));
+    EXPECT_EQ(page.folderSetup()->watchedFolder()->text(), shown);
+    EXPECT_EQ(page.folderSetup()->locationPath()->path(), shown);
+    EXPECT_EQ(page.watcherStatus()->path()->text(), shown);
+    EXPECT_FALSE(page.watcherStatus()->path()->isHidden());
+    EXPECT_EQ(page.screenshotOptions()->locationDetail()->text(),
+              Wording::text("macOS saves screenshots in “%@”.", {QFile::decodeName(QByteArray::fromStdString(name))}));
+    EXPECT_FALSE(page.folderSetup()->missingNote()->isVisible());
 }
 
 TEST(CaptureSettingsView, AToolWithAFixedFolderSaysSoBesideTheFolderAndOffersNoChangeOfIt) {

@@ -125,6 +125,40 @@ TEST(ScreenshotOptionsView, WithoutAWatchedFolderSaveHereIsDisabled) {
     EXPECT_TRUE(view.locationDetail()->text().endsWith(Wording::text(", not in the watched folder.")));
 }
 
+// A tool without a thumbnail setting would read the switch back unchanged
+// after every click, so the switch is off limits there as for a read-only
+// tool; its folder can still be set when the tool is writable.
+TEST(ScreenshotOptionsView, TheInstantEditorSwitchIsDisabledWhereTheToolHasNoThumbnailSetting) {
+    struct Case {
+        const char* name;
+        const char* tool;
+        bool lacksThumbnail;
+        bool readOnly;
+        bool switchable;
+    };
+    const Case cases[] = {
+        {"Tavrelo's own store", "", false, false, true},
+        {"a writable tool without the setting", "Flameshot", true, false, false},
+        {"a read-only tool", "GNOME Shell", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionsFixture f;
+        f.screenshotPreferences.tool = c.tool;
+        f.screenshotPreferences.readOnly = c.readOnly;
+        if (c.lacksThumbnail) f.screenshotPreferences.lacking.insert(keys::thumbnail);
+        auto& view = f.show();
+        EXPECT_EQ(view.instantEditorSwitch()->isEnabled(), c.switchable);
+        EXPECT_FALSE(view.instantEditorSwitch()->isChecked());
+        EXPECT_EQ(view.saveHereButton()->isEnabled(), !c.readOnly);
+
+        QTest::mouseClick(view.instantEditorSwitch()->switchButton(), Qt::LeftButton);
+        EXPECT_EQ(view.instantEditorSwitch()->isChecked(), c.switchable);
+        EXPECT_EQ(f.screenshotPreferences.writes, c.switchable ? 1 : 0);
+        EXPECT_EQ(f.preferences.preferences().systemScreenshotBackup.has_value(), c.switchable);
+    }
+}
+
 TEST(ScreenshotOptionsView, TheCaptionNamesTheToolFoundAndWhetherItsFolderCanChange) {
     struct Case {
         bool readOnly;
