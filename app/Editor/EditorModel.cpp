@@ -20,17 +20,14 @@ const int uuidMetaType = qRegisterMetaType<Uuid>();
 EditorModel::EditorModel(std::shared_ptr<HistoryRepository> history, std::shared_ptr<DraftStore> drafts,
                          PreferencesModel& preferences, EditorServices services, QObject* parent)
     : QObject(parent), history_(std::move(history)), drafts_(std::move(drafts)), preferences_(preferences),
-      services_(std::move(services)) {
+      services_(std::move(services)), styleEditor_(services_.sleeper, styleNotify(), styleHost()),
+      draftScheduler_(drafts_, services_.sleeper, [this](const Uuid& id) { flushDraft(id); }),
+      recognition_(services_.recognition, recognitionNotify(), recognitionHost()) {
     (void)uuidMetaType;
 }
 
-EditorModel::~EditorModel() {
-    // Every sleeping coroutine wakes, finds the model gone and ends.
-    for (auto& [id, save] : saveTasks_) save.request_stop();
-    if (pendingRestyle_) pendingRestyle_->stop.request_stop();
-    recognitionStop_.request_stop();
-    sensitiveStop_.request_stop();
-}
+// The parts stop their own sleeps and runs: each wakes, finds its part gone and ends.
+EditorModel::~EditorModel() = default;
 
 // MARK: Observed state
 
@@ -60,8 +57,8 @@ void EditorModel::setTool(EditorTool tool) {
 void EditorModel::setSelectedAnnotationID(std::optional<Uuid> id) {
     assertMainThread();
     if (selectedAnnotationID_ == id) return;
-    // A live colour belongs to the annotation selected while it was chosen.
-    applyPendingRestyle();
+    // A waiting restyle belongs to the annotation selected when its changes began.
+    styleEditor_.applyPendingRestyle();
     selectedAnnotationID_ = id;
     Q_EMIT selectedAnnotationIDChanged();
 }
@@ -77,19 +74,6 @@ void EditorModel::requestZoom(ZoomKind kind) {
     assertMainThread();
     zoomRequest_ = {kind, zoomRequest_.serial + 1};
     Q_EMIT zoomRequestChanged();
-}
-
-void EditorModel::clearRecognizedText() {
-    assertMainThread();
-    recognizedText_.reset();
-    Q_EMIT recognizedTextChanged();
-}
-
-void EditorModel::clearSensitiveDataNotice() {
-    assertMainThread();
-    if (!sensitiveDataNotice_) return;
-    sensitiveDataNotice_.reset();
-    Q_EMIT sensitiveDataNoticeChanged();
 }
 
 void EditorModel::clearErrorMessage() {
@@ -226,7 +210,7 @@ QCoro::Task<void> EditorModel::handleNewCapture(CaptureRecord record, bool opene
 void EditorModel::select(std::optional<Uuid> id) {
     assertMainThread();
     if (id == selectedID_ && (!id || loadStates_.count(*id))) return;
-    applyPendingRestyle();
+    styleEditor_.applyPendingRestyle();
     // A drag never continues on another tab: close the gesture of the session left behind.
     if (selectedID_ && selectedID_ != id) {
         if (const auto it = sessions_.find(*selectedID_); it != sessions_.end()) {

@@ -17,7 +17,11 @@
 // The implementation is split by concern: tabs and selection here,
 // images (EditorModelImages.cpp), editing (EditorModelEditing.cpp), drafts
 // (EditorModelDrafts.cpp), text recognition and redaction
-// (EditorModelRecognition.cpp) and export (EditorModelExport.cpp).
+// (EditorModelRecognition.cpp) and export (EditorModelExport.cpp). Three
+// parts it owns keep state of their own, and the model forwards their
+// changes as its signals: the style and its debounced restyles
+// (StyleEditor), when drafts are written (DraftScheduler), and the runs of
+// recognition and redaction (RecognitionState).
 //
 // Flattening, encoding and writing an export run on pool threads; the main
 // thread only takes the snapshot and applies the outcome.
@@ -27,12 +31,15 @@
 // moc cannot parse the JSON library's headers, and needs nothing from them.
 #ifndef Q_MOC_RUN
 #include "Editing/AnnotationSession.h"
+#include "Editor/DraftScheduler.h"
 #include "Editor/EditorServices.h"
 #include "Editor/EditorTool.h"
 #include "Editor/EditorTypes.h"
 #include "Editor/ImageUseOrder.h"
 #include "Models/AnnotationStyle.h"
 #include "Persistence/AnnotationDraft.h"
+#include "Editor/RecognitionState.h"
+#include "Editor/StyleEditor.h"
 #include "Recognition/RecognizedText.h"
 #endif
 
@@ -74,9 +81,10 @@ public:
     };
 
     /// A tab's draft is written this long after its last edit.
-    static constexpr std::chrono::milliseconds draftSaveDelay{400};
-    /// The colour panel's changes restyle the selection this long after the last one.
-    static constexpr std::chrono::milliseconds colourRestyleDelay{300};
+    static constexpr std::chrono::milliseconds draftSaveDelay = DraftScheduler::draftSaveDelay;
+    /// The colour panel's and the size slider's continuous changes restyle
+    /// the selection this long after the last one.
+    static constexpr std::chrono::milliseconds restyleDelay = StyleEditor::restyleDelay;
     /// The longer side of a tab's thumbnail, in pixels.
     static constexpr int thumbnailPixelSize = 96;
     /// Dragged-out files lie in private folders named with this prefix; the
@@ -100,7 +108,7 @@ public:
     const std::unordered_map<Uuid, bool>& draftFlags() const { return draftFlags_; }
     EditorTool tool() const { return tool_; }
     void setTool(EditorTool tool);
-    const AnnotationStyle& style() const { return style_; }
+    const AnnotationStyle& style() const { return styleEditor_.style(); }
     const std::optional<Uuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
     void setSelectedAnnotationID(std::optional<Uuid> id);
     const std::optional<TextEditRequest>& textRequest() const { return textRequest_; }
@@ -109,14 +117,14 @@ public:
     /// Stores (kind, serial + 1); always signals.
     void requestZoom(ZoomKind kind);
     std::int64_t zoomPercent() const { return zoomPercent_; }
-    bool fillShapes() const { return fillShapes_; }
-    bool isRecognizingText() const { return isRecognizingText_; }
-    const std::optional<TextRecognitionPresentation>& recognizedText() const { return recognizedText_; }
+    bool fillShapes() const { return styleEditor_.fillShapes(); }
+    bool isRecognizingText() const { return recognition_.isRecognizingText(); }
+    const std::optional<TextRecognitionPresentation>& recognizedText() const { return recognition_.recognizedText(); }
     /// Always signals.
-    void clearRecognizedText();
-    bool isFindingSensitiveData() const { return isFindingSensitiveData_; }
-    const std::optional<QString>& sensitiveDataNotice() const { return sensitiveDataNotice_; }
-    void clearSensitiveDataNotice();
+    void clearRecognizedText() { recognition_.clearRecognizedText(); }
+    bool isFindingSensitiveData() const { return recognition_.isFindingSensitiveData(); }
+    const std::optional<QString>& sensitiveDataNotice() const { return recognition_.sensitiveDataNotice(); }
+    void clearSensitiveDataNotice() { recognition_.clearSensitiveDataNotice(); }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void clearErrorMessage();
 
@@ -131,7 +139,7 @@ public:
     bool hasUnexportedChanges(const Uuid& id) const;
     /// The style a new annotation of `tool` gets: `style` with a fill only for
     /// rectangles and ellipses while shapes are filled (the stroke colour).
-    AnnotationStyle styleFor(EditorTool tool) const;
+    AnnotationStyle styleFor(EditorTool tool) const { return styleEditor_.styleFor(tool); }
     const PreferencesModel& preferences() const { return preferences_; }
 
     // Tabs and selection.
@@ -164,17 +172,27 @@ public:
     void deleteSelectedAnnotation();
     void discardAnnotations();
     void removeCrop();
-    void setStyle(const std::function<void(AnnotationStyle&)>& change);
+    void setStyle(const std::function<void(AnnotationStyle&)>& change) { styleEditor_.setStyle(change); }
     /// For a change that began before the selection moved on: `style`, then
     /// annotation `annotation` of tab `tab`, selected or not, as one step
     /// (never a redaction). Without an annotation only `style` changes.
     void setStyleOf(const std::optional<Uuid>& tab, const std::optional<Uuid>& annotation,
-                    const std::function<void(AnnotationStyle&)>& change);
-    void setShapeFill(bool fill);
-    void setStrokeColor(RGBAColor color);
+                    const std::function<void(AnnotationStyle&)>& change) {
+        styleEditor_.setStyleOf(tab, annotation, change);
+    }
+    void setShapeFill(bool fill) { styleEditor_.setShapeFill(fill); }
+    void setStrokeColor(RGBAColor color) { styleEditor_.setStrokeColor(color); }
     /// For the colour panel's continuous changes: the style follows at once,
     /// the selection is restyled once, after the changes pause.
-    void setStrokeColorLive(RGBAColor color);
+    void setStrokeColorLive(RGBAColor color) { styleEditor_.setStrokeColorLive(color); }
+    /// The size slider: while its knob is held the style follows and the
+    /// selection waits for the release; other moves restyle it once, after
+    /// they pause. A waiting restyle goes to what was selected when it began.
+    void beginSizeDrag() { styleEditor_.beginSizeDrag(); }
+    void setSizeLive(StyleEditor::Size size, double value, bool dragging) {
+        styleEditor_.setSizeLive(size, value, dragging);
+    }
+    void endSizeDrag() { styleEditor_.endSizeDrag(); }
     void commitText(const TextEditRequest& request);
 
     // Drafts.
@@ -191,7 +209,9 @@ public:
     /// says what it covered in `sensitiveDataNotice`.
     void redactSensitiveData();
     /// The notice telling what a redaction covered.
-    static QString sensitiveSummary(const std::vector<SensitiveRegion>& regions);
+    static QString sensitiveSummary(const std::vector<SensitiveRegion>& regions) {
+        return RecognitionState::sensitiveSummary(regions);
+    }
 
     // Export.
     /// Renders, asks for a file (window-modal on `window`, application-modal
@@ -234,25 +254,7 @@ Q_SIGNALS:
 private:
     /// A session with what it started from: a session nobody touched never
     /// replaces a stored draft (one of another pixel size, say).
-    struct SessionEntry {
-        AnnotationSession session;
-        AnnotationDocument startDocument;
-        std::optional<AnnotationDocument> startExported;
-        bool written = false;
-
-        explicit SessionEntry(AnnotationSession s);
-        /// Whether a flush should write it now.
-        bool needsWriting() const;
-    };
-
-    /// A live colour waiting to restyle the annotation selected when the
-    /// changes began.
-    struct PendingRestyle {
-        RGBAColor color;
-        std::optional<Uuid> tab;
-        std::optional<Uuid> annotation;
-        std::stop_source stop;
-    };
+    using SessionEntry = DraftScheduler::Session;
 
     // Tabs (EditorModel.cpp).
     void setTabs(std::vector<EditorTab> tabs);
@@ -277,33 +279,20 @@ private:
     // Editing (EditorModelEditing.cpp).
     /// The gateway for a given tab: nothing without its session.
     void editTab(const std::optional<Uuid>& id, const std::function<void(AnnotationSession&)>& change);
-    /// Runs `change` on `style`, then on the annotation `annotation` of tab `tab` (never a redaction).
-    void restyle(const std::function<void(AnnotationStyle&)>& change, const std::optional<Uuid>& tab,
-                 const std::optional<Uuid>& annotation);
-    static std::function<void(AnnotationStyle&)> strokeColorChange(RGBAColor color);
-    void setStyleValue(AnnotationStyle style);
-    void setFillShapes(bool fill);
-    /// Applies a waiting live colour now, if there is one.
-    void applyPendingRestyle();
-    QCoro::Task<void> restyleAfterDelay(std::stop_token stop);
 
     // Drafts (EditorModelDrafts.cpp).
-    void scheduleDraftSave(const Uuid& id);
-    QCoro::Task<void> saveAfterDelay(Uuid id, std::stop_token stop);
     void flushDraft(const Uuid& id);
-    QCoro::Task<void> saveDraft(AnnotationDraft draft, Uuid id);
     QCoro::Task<void> loadDraftFlags();
     void setDraftFlag(const Uuid& id, bool unexported);
-    static void logSaveFailure();
 
     // Recognition (EditorModelRecognition.cpp).
-    QCoro::Task<void> runRecognition(QImage image, AnnotationDocument document, std::optional<QRectF> region,
-                                     std::stop_token stop);
-    QCoro::Task<void> runRedaction(Uuid tab, QImage image, AnnotationDocument document, std::stop_token stop);
-    void setIsRecognizingText(bool value);
-    void setIsFindingSensitiveData(bool value);
-    void setSensitiveDataNotice(std::optional<QString> notice);
+    RecognitionState::Notify recognitionNotify();
+    RecognitionState::Host recognitionHost();
     void setErrorMessage(QString message);
+
+    // The parts' callbacks into the model (EditorModelEditing.cpp).
+    StyleEditor::Notify styleNotify();
+    StyleEditor::Host styleHost();
 
     // Export (EditorModelExport.cpp).
     /// What an export renders: the selected tab, its image and document.
@@ -330,17 +319,11 @@ private:
     std::unordered_map<Uuid, ImageLoadState> loadStates_;
     std::unordered_map<Uuid, bool> draftFlags_;
     EditorTool tool_ = EditorTool::arrow;
-    AnnotationStyle style_ = AnnotationStyle::kDefault;
     std::optional<Uuid> selectedAnnotationID_;
     std::optional<TextEditRequest> textRequest_;
-    bool isRecognizingText_ = false;
-    std::optional<TextRecognitionPresentation> recognizedText_;
-    bool isFindingSensitiveData_ = false;
-    std::optional<QString> sensitiveDataNotice_;
     std::optional<QString> errorMessage_;
     ZoomRequest zoomRequest_;
     std::int64_t zoomPercent_ = 100;
-    bool fillShapes_ = false;
 
     // Plain state.
     std::shared_ptr<HistoryRepository> history_;
@@ -350,13 +333,15 @@ private:
     std::unordered_set<Uuid> closedTabs_;
     std::vector<CaptureRecord> temporaryRecords_;
     ImageUseOrder imageUseOrder_;
-    std::unordered_map<Uuid, std::stop_source> saveTasks_;
-    std::optional<PendingRestyle> pendingRestyle_;
-    std::stop_source recognitionStop_;
-    std::stop_source sensitiveStop_;
     bool windowShown_ = false;
     std::function<void()> hideWindow_ = [] {};
     std::function<void()> startCapture_ = [] {};
+
+    // Parts with state of their own; made after everything above, which
+    // their callbacks reach, and gone before it.
+    StyleEditor styleEditor_;
+    DraftScheduler draftScheduler_;
+    RecognitionState recognition_;
 };
 
 } // namespace tavrelo::app

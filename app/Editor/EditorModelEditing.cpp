@@ -1,53 +1,16 @@
-// The one edit gateway on a tab's session, undo and redo, the style for new
-// annotations and the restyling of the selected one, and text commits.
+// The one edit gateway on a tab's session, undo and redo, the style part's
+// way into the model (StyleEditor keeps the style and restyles the selection
+// only through editTab()), and text commits.
 
 #include "Editor/EditorModel.h"
 
-#include "Async/Sleeper.h"
+#include "Editor/AnnotationEdits.h"
 #include "Foundation/MainThread.h"
 #include "Rendering/AnnotationRenderer.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
 namespace tavrelo::app {
-
-namespace {
-
-/// The first annotation with this id, or nothing.
-Annotation* find(std::vector<Annotation>& annotations, const Uuid& id) {
-    const auto it =
-        std::find_if(annotations.begin(), annotations.end(), [&](const Annotation& a) { return a.id() == id; });
-    return it == annotations.end() ? nullptr : &*it;
-}
-
-bool contains(const AnnotationDocument& document, const Uuid& id, bool (*test)(const Annotation&)) {
-    const auto& annotations = *document.annotations;
-    const auto it =
-        std::find_if(annotations.begin(), annotations.end(), [&](const Annotation& a) { return a.id() == id; });
-    return it != annotations.end() && test(*it);
-}
-
-/// One undo step changing the first annotation with this id, when `applies`
-/// accepts it; otherwise the document stays as it is (no step).
-std::function<void(AnnotationSession&)>
-changeAnnotation(Uuid id, bool (*applies)(const Annotation&),
-                 std::function<void(std::vector<Annotation>&, Annotation&)> change) {
-    return [id, applies, change = std::move(change)](AnnotationSession& session) {
-        session.apply([&](AnnotationDocument& document) {
-            if (!contains(document, id, applies)) return;
-            auto& annotations = document.annotations.mutate();
-            change(annotations, *find(annotations, id));
-        });
-    };
-}
-
-bool isFillable(const Annotation& a) {
-    return a.shape.is<AnnotationShape::Rectangle>() || a.shape.is<AnnotationShape::Ellipse>();
-}
-
-} // namespace
 
 void EditorModel::edit(const std::function<void(AnnotationSession&)>& change) {
     assertMainThread();
@@ -63,28 +26,28 @@ void EditorModel::editTab(const std::optional<Uuid>& tabID, const std::function<
     // Changed in place: the cost of an edit does not grow with the undo history.
     change(it->second.session);
     Q_EMIT sessionChanged(id);
-    scheduleDraftSave(id);
+    draftScheduler_.schedule(id);
 }
 
 void EditorModel::undo() {
-    applyPendingRestyle();
+    styleEditor_.applyPendingRestyle();
     edit([](AnnotationSession& s) { s.undo(); });
     setSelectedAnnotationID(std::nullopt);
 }
 
 void EditorModel::redo() {
-    applyPendingRestyle();
+    styleEditor_.applyPendingRestyle();
     edit([](AnnotationSession& s) { s.redo(); });
     setSelectedAnnotationID(std::nullopt);
 }
 
 void EditorModel::deleteSelectedAnnotation() {
-    applyPendingRestyle();
+    styleEditor_.applyPendingRestyle();
     if (!selectedAnnotationID_) return;
     const Uuid target = *selectedAnnotationID_;
     edit([target](AnnotationSession& s) {
         s.apply([&](AnnotationDocument& d) {
-            if (!contains(d, target, [](const Annotation&) { return true; })) return;
+            if (!containsAnnotation(d, target, [](const Annotation&) { return true; })) return;
             std::erase_if(d.annotations.mutate(), [&](const Annotation& a) { return a.id() == target; });
         });
     });
@@ -92,7 +55,7 @@ void EditorModel::deleteSelectedAnnotation() {
 }
 
 void EditorModel::discardAnnotations() {
-    applyPendingRestyle();
+    styleEditor_.applyPendingRestyle();
     edit([](AnnotationSession& s) {
         s.apply([](AnnotationDocument& d) {
             if (!d.annotations->empty()) d.annotations = std::vector<Annotation>{};
@@ -108,102 +71,21 @@ void EditorModel::removeCrop() {
 
 // MARK: Style
 
-void EditorModel::setStyleValue(AnnotationStyle style) {
-    if (style_ == style) return;
-    style_ = style;
-    Q_EMIT styleChanged();
-}
-
-void EditorModel::setFillShapes(bool fill) {
-    if (fillShapes_ == fill) return;
-    fillShapes_ = fill;
-    Q_EMIT fillShapesChanged();
-}
-
-AnnotationStyle EditorModel::styleFor(EditorTool tool) const {
-    AnnotationStyle s = style_;
-    const bool filled = fillShapes_ && (tool == EditorTool::rectangle || tool == EditorTool::ellipse);
-    s.fillColor = filled ? std::optional(s.strokeColor) : std::nullopt;
-    return s;
-}
-
-void EditorModel::restyle(const std::function<void(AnnotationStyle&)>& change, const std::optional<Uuid>& tabID,
-                          const std::optional<Uuid>& annotation) {
-    change(style_);
-    Q_EMIT styleChanged();
-    if (!annotation) return;
-    // Redactions keep their own fixed look.
-    editTab(tabID, changeAnnotation(
-                       *annotation, [](const Annotation& a) { return !a.shape.is<AnnotationShape::Redaction>(); },
-                       [change](std::vector<Annotation>&, Annotation& a) { change(a.style); }));
-}
-
-void EditorModel::setStyle(const std::function<void(AnnotationStyle&)>& change) {
-    setStyleOf(selectedID_, selectedAnnotationID_, change);
-}
-
-void EditorModel::setStyleOf(const std::optional<Uuid>& tab, const std::optional<Uuid>& annotation,
-                             const std::function<void(AnnotationStyle&)>& change) {
-    assertMainThread();
-    applyPendingRestyle();
-    restyle(change, tab, annotation);
-}
-
-std::function<void(AnnotationStyle&)> EditorModel::strokeColorChange(RGBAColor color) {
-    // A fill follows the stroke where there is one; nothing unfilled becomes filled.
-    return [color](AnnotationStyle& s) {
-        s.strokeColor = color;
-        if (s.fillColor) s.fillColor = color;
+StyleEditor::Notify EditorModel::styleNotify() {
+    return {
+        .styleChanged = [this] { Q_EMIT styleChanged(); },
+        .fillShapesChanged = [this] { Q_EMIT fillShapesChanged(); },
     };
 }
 
-void EditorModel::setStrokeColor(RGBAColor color) {
-    assertMainThread();
-    applyPendingRestyle();
-    restyle(strokeColorChange(color), selectedID_, selectedAnnotationID_);
-}
-
-void EditorModel::setStrokeColorLive(RGBAColor color) {
-    assertMainThread();
-    AnnotationStyle next = style_;
-    next.strokeColor = color;
-    setStyleValue(next);
-    // The restyle goes to what was selected when the changes began, whenever it lands.
-    if (!pendingRestyle_) pendingRestyle_.emplace(PendingRestyle{color, selectedID_, selectedAnnotationID_, {}});
-    pendingRestyle_->stop.request_stop();
-    pendingRestyle_->stop = std::stop_source();
-    pendingRestyle_->color = color;
-    (void)restyleAfterDelay(pendingRestyle_->stop.get_token());
-}
-
-QCoro::Task<void> EditorModel::restyleAfterDelay(std::stop_token stop) {
-    QPointer<EditorModel> self(this);
-    Sleeper& sleeper = services_.sleeper;
-    const bool slept = co_await sleeper.sleep(colourRestyleDelay, stop);
-    // A sleep that ended just as it was stopped still counts as stopped.
-    if (!self || !slept || stop.stop_requested()) co_return;
-    applyPendingRestyle();
-}
-
-void EditorModel::applyPendingRestyle() {
-    if (!pendingRestyle_) return;
-    PendingRestyle pending = std::move(*pendingRestyle_);
-    pendingRestyle_.reset();
-    pending.stop.request_stop();
-    restyle(strokeColorChange(pending.color), pending.tab, pending.annotation);
-}
-
-void EditorModel::setShapeFill(bool fill) {
-    assertMainThread();
-    applyPendingRestyle();
-    setFillShapes(fill);
-    const auto selected = selectedAnnotation();
-    if (!selected || !isFillable(*selected)) return;
-    // Filled with its own stroke colour, not the style's.
-    const RGBAColor stroke = selected->style.strokeColor;
-    edit(changeAnnotation(selected->id(), isFillable, [fill, stroke](std::vector<Annotation>&, Annotation& a) {
-        a.style.fillColor = fill ? std::optional(stroke) : std::nullopt;
-    }));
+StyleEditor::Host EditorModel::styleHost() {
+    return {
+        .selectedTab = [this] { return selectedID_; },
+        .selectedAnnotationID = [this] { return selectedAnnotationID_; },
+        .selectedAnnotation = [this] { return selectedAnnotation(); },
+        .editTab = [this](const std::optional<Uuid>& tab,
+                          const std::function<void(AnnotationSession&)>& change) { editTab(tab, change); },
+    };
 }
 
 // MARK: Text
@@ -215,9 +97,9 @@ void EditorModel::commitText(const TextEditRequest& request) {
         if (!text.isEmpty()) {
             const Annotation added(
                 Uuid::random(),
-                AnnotationShape::Text{Rect(request.point, AnnotationRenderer::textSize(text, style_.fontSize)),
+                AnnotationShape::Text{Rect(request.point, AnnotationRenderer::textSize(text, style().fontSize)),
                                       Text::fromQString(text)},
-                style_);
+                style());
             edit([&](AnnotationSession& s) {
                 s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(added); });
             });

@@ -120,11 +120,7 @@ void SizePreview::paintEvent(QPaintEvent*) {
 
 // MARK: StyleBar
 
-StyleBar::StyleBar(EditorModel& model, QWidget* parent, std::chrono::milliseconds commitDelay)
-    : FloatingPanelFrame(12, parent), model_(model) {
-    commitTimer_.setSingleShot(true);
-    commitTimer_.setInterval(commitDelay);
-    connect(&commitTimer_, &QTimer::timeout, this, &StyleBar::commit);
+StyleBar::StyleBar(EditorModel& model, QWidget* parent) : FloatingPanelFrame(12, parent), model_(model) {
     build();
 
     for (auto signal : {&EditorModel::styleChanged, &EditorModel::toolChanged, &EditorModel::fillShapesChanged})
@@ -132,12 +128,9 @@ StyleBar::StyleBar(EditorModel& model, QWidget* parent, std::chrono::millisecond
     // The selected annotation's shape comes from the current session.
     connect(&model_, &EditorModel::sessionChanged, this, &StyleBar::refresh);
     connect(&model_, &EditorModel::loadStateChanged, this, &StyleBar::refresh);
-    // A restyle still waiting belongs to what was selected when it began.
+    // The model lands a restyle still waiting before the selection moves on.
     for (auto signal : {&EditorModel::selectedAnnotationIDChanged, &EditorModel::selectedIDChanged})
-        connect(&model_, signal, this, [this] {
-            commit();
-            refresh();
-        });
+        connect(&model_, signal, this, &StyleBar::refresh);
     refresh();
 }
 
@@ -177,8 +170,8 @@ void StyleBar::build() {
     slider_->setFocusPolicy(Qt::TabFocus);
     slider_->setAttribute(Qt::WA_MacSmallSize);
     connect(slider_, &QSlider::valueChanged, this, &StyleBar::sliderMoved);
-    connect(slider_, &QSlider::sliderPressed, this, &StyleBar::beginBurst);
-    connect(slider_, &QSlider::sliderReleased, this, &StyleBar::commit);
+    connect(slider_, &QSlider::sliderPressed, this, [this] { model_.beginSizeDrag(); });
+    connect(slider_, &QSlider::sliderReleased, this, [this] { model_.endSizeDrag(); });
     size->addWidget(slider_);
     valueLabel_ = new QLabel(this);
     valueLabel_->setFont(Theme::font(12, QFont::Medium));
@@ -259,39 +252,10 @@ void StyleBar::refresh() {
     delete_->setEnabled(model_.selectedAnnotationID().has_value());
 }
 
-StyleBar::Target StyleBar::currentTarget() const {
-    return {model_.selectedID(), model_.selectedAnnotationID()};
-}
-
-void StyleBar::beginBurst() {
-    // A press starts a burst of its own: one still waiting lands first.
-    commit();
-    pending_ = currentTarget();
-}
-
 void StyleBar::sliderMoved(int value) {
-    const bool fontSize = editsFontSize();
     // The slider moves in whole steps: its value is already the rounded one.
-    const double rounded = value;
-    if (!slider_->isSliderDown()) {
-        if (!pending_) pending_ = currentTarget();
-        commitTimer_.start();
-    }
-    // Live: `style` only; the annotation follows at the commit.
-    model_.setStyleOf(std::nullopt, std::nullopt,
-                      [fontSize, rounded](AnnotationStyle& s) { (fontSize ? s.fontSize : s.lineWidth) = rounded; });
-}
-
-void StyleBar::commit() {
-    commitTimer_.stop();
-    if (!pending_) return;
-    const Target target = *std::exchange(pending_, std::nullopt);
-    const double lineWidth = model_.style().lineWidth;
-    const double fontSize = model_.style().fontSize;
-    model_.setStyleOf(target.tab, target.annotation, [lineWidth, fontSize](AnnotationStyle& s) {
-        s.lineWidth = lineWidth;
-        s.fontSize = fontSize;
-    });
+    model_.setSizeLive(editsFontSize() ? StyleEditor::Size::fontSize : StyleEditor::Size::lineWidth, value,
+                       slider_->isSliderDown());
 }
 
 } // namespace tavrelo::app

@@ -6,10 +6,11 @@
 // The size slider: moving the knob writes `style` live and leaves the
 // annotation alone; letting go restyles the annotation once (one undo step).
 // Wheel, keys and page clicks have no press or release: their changes are
-// written live too, and restyle the annotation once they pause for
-// `commitDelay`, so a burst is one step. A pending restyle goes to the
-// annotation selected when the changes began, and lands at once when the
-// selection or the tab changes.
+// written live too, and restyle the annotation once they pause, so a burst
+// is one step. The model's style part keeps that waiting restyle, the same
+// one the colour panel's live colours use: it goes to the annotation
+// selected when the changes began, and lands at once when the selection or
+// the tab changes. The bar keeps no time of its own.
 //
 // Sizes: the panel is 653 × 44 (colours 254, size 148, picker 112, delete 28,
 // three separators, six gaps of 10, padding 12 on each side). sizeHint() is
@@ -22,9 +23,7 @@
 #include "Models/RGBAColor.h"
 
 #include <QAbstractButton>
-#include <QTimer>
 
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -80,9 +79,7 @@ private:
 class StyleBar : public FloatingPanelFrame {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds defaultCommitDelay{300};
-
-    StyleBar(EditorModel& model, QWidget* parent = nullptr, std::chrono::milliseconds commitDelay = defaultCommitDelay);
+    explicit StyleBar(EditorModel& model, QWidget* parent = nullptr);
 
     /// With an annotation selected: its shape is a text or a counter;
     /// otherwise the tool is one of those.
@@ -109,17 +106,8 @@ public Q_SLOTS:
     void refresh();
 
 private:
-    /// Where a restyle goes: the tab and annotation selected when the changes began.
-    struct Target {
-        std::optional<Uuid> tab;
-        std::optional<Uuid> annotation;
-    };
-
     void build();
     void sliderMoved(int value);
-    void beginBurst();
-    void commit();
-    Target currentTarget() const;
 
     EditorModel& model_;
     std::vector<ColorDot*> paletteDots_;
@@ -129,8 +117,6 @@ private:
     QLabel* valueLabel_ = nullptr;
     SegmentedControl* shapeStyle_ = nullptr;
     IconButton* delete_ = nullptr;
-    QTimer commitTimer_;
-    std::optional<Target> pending_;
 };
 
 } // namespace tavrelo::app

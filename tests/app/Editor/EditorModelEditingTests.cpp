@@ -13,34 +13,8 @@ namespace {
 using app::EditorTool;
 using namespace std::chrono_literals;
 
-/// A harness with one loaded, selected tab.
-struct Loaded : EditorHarness {
-    CaptureRecord tab = addCapture(10);
-    Loaded() {
-        reload();
-        selectLoaded(tab.id());
-        idle();
-    }
-    const AnnotationSession& session() const { return *model->currentSession(); }
-    const std::vector<Annotation>& annotations() const { return *session().document().annotations; }
-    const Annotation& only(const Uuid& id) const {
-        for (const auto& a : annotations())
-            if (a.id() == id) return a;
-        throw std::runtime_error("no such annotation");
-    }
-    std::size_t undoDepth() const {
-        AnnotationSession copy = session();
-        std::size_t n = 0;
-        while (copy.canUndo()) {
-            copy.undo();
-            ++n;
-        }
-        return n;
-    }
-};
-
 TEST(EditorModelEditing, TheGatewayNotifiesAndSchedulesASaveForEveryCallOnASession) {
-    Loaded h;
+    LoadedEditor h;
     QSignalSpy sessions(h.model.get(), &app::EditorModel::sessionChanged);
     // Undo with nothing to undo: the document stays, observers still hear, a save is scheduled.
     h.model->undo();
@@ -82,7 +56,7 @@ TEST(EditorModelEditing, WithoutASessionAnEditDoesNothingAtAll) {
 }
 
 TEST(EditorModelEditing, UndoRedoDeleteAndDiscardClearTheAnnotationSelectionRemoveCropKeepsIt) {
-    Loaded h;
+    LoadedEditor h;
     const auto select = [&] { h.model->setSelectedAnnotationID(h.addRectangle().id()); };
     const std::pair<const char*, std::function<void()>> clearing[] = {
         {"undo", [&] { h.model->undo(); }},
@@ -112,144 +86,8 @@ TEST(EditorModelEditing, UndoRedoDeleteAndDiscardClearTheAnnotationSelectionRemo
     EXPECT_EQ(h.undoDepth(), depth + 4);
 }
 
-TEST(EditorModelEditing, StrokeColourRecolorsAFillOnlyWhereThereIsOneAndNeverARedaction) {
-    const RGBAColor blue = app::EditorPalette::colors[4];
-    const struct {
-        const char* name;
-        AnnotationShape shape;
-        std::optional<RGBAColor> fill;
-        RGBAColor strokeAfter;
-        std::optional<RGBAColor> fillAfter;
-        bool undoStep;
-    } cases[] = {
-        {"filled rectangle", rectangle(Rect(1, 1, 9, 9)), RGBAColor::kWhite, blue, blue, true},
-        {"unfilled rectangle", rectangle(Rect(1, 1, 9, 9)), std::nullopt, blue, std::nullopt, true},
-        {"redaction", redaction(Rect(1, 1, 9, 9)), RGBAColor::kBlack, RGBAColor::kRed, RGBAColor::kBlack, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Loaded h;
-        const Annotation a = annotation(c.shape, styleWith(4, c.fill));
-        h.model->edit([&](AnnotationSession& s) {
-            s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); });
-        });
-        h.model->setSelectedAnnotationID(a.id());
-        const std::size_t depth = h.undoDepth();
-        QSignalSpy styles(h.model.get(), &app::EditorModel::styleChanged);
-        h.model->setStrokeColor(blue);
-        EXPECT_EQ(styles.count(), 1);
-        EXPECT_EQ(h.model->style().strokeColor, blue);
-        EXPECT_EQ(h.model->style().fillColor, std::nullopt); // the style had no fill
-        EXPECT_EQ(h.only(a.id()).style.strokeColor, c.strokeAfter);
-        EXPECT_EQ(h.only(a.id()).style.fillColor, c.fillAfter);
-        EXPECT_EQ(h.undoDepth(), depth + (c.undoStep ? 1 : 0));
-    }
-}
-
-TEST(EditorModelEditing, SetStyleNotifiesEvenWithoutAChange) {
-    Loaded h;
-    QSignalSpy styles(h.model.get(), &app::EditorModel::styleChanged);
-    QSignalSpy sessions(h.model.get(), &app::EditorModel::sessionChanged);
-    h.model->setStyle([](AnnotationStyle&) {});
-    EXPECT_EQ(styles.count(), 1);
-    EXPECT_EQ(sessions.count(), 0); // nothing selected: no edit
-    h.model->setStyle([](AnnotationStyle& s) { s.lineWidth = 9; });
-    EXPECT_EQ(h.model->style().lineWidth, 9);
-}
-
-TEST(EditorModelEditing, ShapeFillGivesASelectedRectangleItsOwnStrokeAndLeavesOtherShapes) {
-    for (const bool isRectangle : {true, false}) {
-        SCOPED_TRACE(isRectangle);
-        Loaded h;
-        const RGBAColor green = app::EditorPalette::colors[3];
-        AnnotationStyle own = AnnotationStyle::kDefault;
-        own.strokeColor = green;
-        const Annotation a = annotation(isRectangle ? rectangle(Rect(1, 1, 9, 9)) : line({1, 1}, {9, 9}), own);
-        h.model->edit([&](AnnotationSession& s) {
-            s.apply([&](AnnotationDocument& d) { d.annotations.mutate().push_back(a); });
-        });
-        h.model->setSelectedAnnotationID(a.id());
-        const std::size_t depth = h.undoDepth();
-        QSignalSpy fills(h.model.get(), &app::EditorModel::fillShapesChanged);
-        h.model->setShapeFill(true);
-        EXPECT_TRUE(h.model->fillShapes());
-        EXPECT_EQ(fills.count(), 1);
-        EXPECT_EQ(h.only(a.id()).style.fillColor, isRectangle ? std::optional(green) : std::nullopt);
-        EXPECT_EQ(h.undoDepth(), depth + (isRectangle ? 1 : 0));
-        h.model->setShapeFill(true);
-        EXPECT_EQ(fills.count(), 1);
-        h.model->setShapeFill(false);
-        EXPECT_EQ(h.only(a.id()).style.fillColor, std::nullopt);
-    }
-}
-
-TEST(EditorModelEditing, StyleForANewAnnotationFillsOnlyFilledRectanglesAndEllipses) {
-    EditorHarness h;
-    h.model->setStyle([](AnnotationStyle& s) {
-        s.fillColor = RGBAColor::kWhite; // never passed on
-        s.lineWidth = 7;
-    });
-    for (const bool fill : {false, true}) {
-        h.model->setShapeFill(fill);
-        for (const auto& row : app::editorTools) {
-            const AnnotationStyle s = h.model->styleFor(row.tool);
-            const bool shape = row.tool == EditorTool::rectangle || row.tool == EditorTool::ellipse;
-            EXPECT_EQ(s.fillColor, fill && shape ? std::optional(RGBAColor::kRed) : std::nullopt)
-                << row.rawValue << fill;
-            EXPECT_EQ(s.lineWidth, 7);
-            EXPECT_EQ(s.strokeColor, RGBAColor::kRed);
-        }
-    }
-}
-
-TEST(EditorModelEditing, LiveColoursRestyleTheAnnotationSelectedWhenTheyBeganInOneStep) {
-    const RGBAColor colours[] = {app::EditorPalette::colors[1], app::EditorPalette::colors[2],
-                                 app::EditorPalette::colors[4]};
-    for (const bool otherSelectedMeanwhile : {false, true}) {
-        SCOPED_TRACE(otherSelectedMeanwhile);
-        Loaded h;
-        const Annotation first = h.addRectangle(Rect(1, 1, 9, 9));
-        const Annotation second = h.addRectangle(Rect(20, 20, 9, 9));
-        h.model->setSelectedAnnotationID(first.id());
-        const std::size_t depth = h.undoDepth();
-        for (const RGBAColor& c : colours) {
-            h.model->setStrokeColorLive(c);
-            EXPECT_EQ(h.model->style().strokeColor, c);
-            EXPECT_EQ(h.only(first.id()).style.strokeColor, RGBAColor::kRed);
-            h.clock.advance(100ms);
-            settle();
-        }
-        if (otherSelectedMeanwhile) {
-            // Selecting another annotation lands the pending colour where it belongs, at once.
-            h.model->setSelectedAnnotationID(second.id());
-            EXPECT_EQ(h.only(first.id()).style.strokeColor, colours[2]);
-        }
-        h.clock.advance(300ms);
-        settle();
-        EXPECT_EQ(h.only(first.id()).style.strokeColor, colours[2]);
-        EXPECT_EQ(h.only(second.id()).style.strokeColor, RGBAColor::kRed);
-        EXPECT_EQ(h.undoDepth(), depth + 1);
-        h.clock.advance(1s);
-        settle();
-        EXPECT_EQ(h.undoDepth(), depth + 1);
-    }
-}
-
-TEST(EditorModelEditing, APendingLiveColourLandsBeforeAnUndo) {
-    Loaded h;
-    const Annotation a = h.addRectangle();
-    h.model->setSelectedAnnotationID(a.id());
-    h.model->setStrokeColorLive(RGBAColor::kBlack);
-    h.model->undo(); // undoes the restyle, not the rectangle
-    EXPECT_EQ(h.only(a.id()).style.strokeColor, RGBAColor::kRed);
-    h.clock.advance(1s);
-    settle();
-    EXPECT_EQ(h.only(a.id()).style.strokeColor, RGBAColor::kRed);
-    EXPECT_EQ(h.annotations().size(), 1u);
-}
-
 TEST(EditorModelEditing, CommittingTextTrimsCreatesEditsOrRemovesAndAlwaysClearsTheRequest) {
-    Loaded h;
+    LoadedEditor h;
     const auto commit = [&](std::optional<Uuid> annotation, const char* text, Point at = {30, 40}) {
         h.model->setTextRequest(app::TextEditRequest{Uuid::random(), at, annotation, Text(text)});
         h.model->commitText(*h.model->textRequest());

@@ -22,6 +22,8 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -311,6 +313,32 @@ struct EditorHarness {
     std::size_t storedAnnotations(const Uuid& id) const {
         const auto draft = storedDraft(id);
         return draft ? draft->document.annotations->size() : 0;
+    }
+};
+
+/// A harness with one loaded, selected tab.
+struct LoadedEditor : EditorHarness {
+    CaptureRecord tab = addCapture(10);
+    LoadedEditor() {
+        reload();
+        selectLoaded(tab.id());
+        idle();
+    }
+    const AnnotationSession& session() const { return *model->currentSession(); }
+    const std::vector<Annotation>& annotations() const { return *session().document().annotations; }
+    const Annotation& only(const Uuid& id) const {
+        for (const auto& a : annotations())
+            if (a.id() == id) return a;
+        throw std::runtime_error("no such annotation");
+    }
+    std::size_t undoDepth() const {
+        AnnotationSession copy = session();
+        std::size_t n = 0;
+        while (copy.canUndo()) {
+            copy.undo();
+            ++n;
+        }
+        return n;
     }
 };
 

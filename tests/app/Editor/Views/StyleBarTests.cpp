@@ -21,14 +21,14 @@ using namespace tavrelo::test;
 
 namespace {
 
-constexpr std::chrono::milliseconds quietTime{40};
+using namespace std::chrono_literals;
 
 class StyleBarTest : public EditorViewTest {
 protected:
     void SetUp() override {
         EditorViewTest::SetUp();
         h.loadedCapture(1000);
-        bar = std::make_unique<StyleBar>(model(), nullptr, quietTime);
+        bar = std::make_unique<StyleBar>(model(), nullptr);
         bar->show();
     }
     void TearDown() override { bar.reset(); }
@@ -54,8 +54,13 @@ protected:
         QApplication::sendEvent(&slider, &wheel);
     }
 
-    /// Runs events past the quiet time of every restyle started so far.
-    static void waitPastQuietTime() { ASSERT_TRUE(runPast(quietTime * 3)); }
+    /// Moves the model's time on by `span` and lets what woke run.
+    void pass(std::chrono::milliseconds span) {
+        h.clock.advance(span);
+        settle();
+    }
+    /// Moves time past the quiet time of every restyle started so far.
+    void passQuietTime() { pass(EditorModel::restyleDelay); }
 
     std::unique_ptr<StyleBar> bar;
 };
@@ -135,7 +140,7 @@ TEST_F(StyleBarTest, ADragRestylesTheSelectionOnceWhenTheKnobIsReleased) {
     QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(36, 0));
     EXPECT_EQ(currentUndoSteps(), before + 1);
     EXPECT_EQ(annotationWithID(box.id())->style.lineWidth, dragged);
-    waitPastQuietTime();
+    passQuietTime();
     EXPECT_EQ(currentUndoSteps(), before + 1) << "a drag leaves nothing waiting";
 }
 
@@ -159,6 +164,8 @@ TEST_F(StyleBarTest, WheelStepsFollowLiveAndRestyleOnceAfterTheQuietTime) {
     for (int i = 0; i < 3; ++i) {
         wheelUp();
         seen.push_back(model().style().lineWidth);
+        // Each step starts the quiet time again: together they outlast it.
+        pass(EditorModel::restyleDelay - 100ms);
     }
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_LT(4, seen[0]);
@@ -167,8 +174,13 @@ TEST_F(StyleBarTest, WheelStepsFollowLiveAndRestyleOnceAfterTheQuietTime) {
     EXPECT_EQ(currentUndoSteps(), before) << "nothing lands before the pause";
     EXPECT_EQ(annotationWithID(box.id())->style.lineWidth, 4);
 
-    EXPECT_TRUE(runUntil([&] { return currentUndoSteps() == before + 1; })) << "lands after the pause";
+    pass(100ms - 1ms);
+    EXPECT_EQ(currentUndoSteps(), before) << "nothing lands before the quiet time is over";
+    pass(1ms);
+    EXPECT_EQ(currentUndoSteps(), before + 1) << "lands after the pause";
     EXPECT_EQ(annotationWithID(box.id())->style.lineWidth, seen[2]);
+    passQuietTime();
+    EXPECT_EQ(currentUndoSteps(), before + 1) << "once";
 }
 
 TEST_F(StyleBarTest, AWaitingRestyleLandsOnItsAnnotationWhenTheSelectionMovesOn) {
@@ -182,7 +194,7 @@ TEST_F(StyleBarTest, AWaitingRestyleLandsOnItsAnnotationWhenTheSelectionMovesOn)
     EXPECT_EQ(currentUndoSteps(), before + 1) << "at once, not after the pause";
     EXPECT_EQ(annotationWithID(first.id())->style.lineWidth, width);
     EXPECT_EQ(annotationWithID(second.id())->style.lineWidth, 2);
-    waitPastQuietTime();
+    passQuietTime();
     EXPECT_EQ(currentUndoSteps(), before + 1);
     EXPECT_EQ(annotationWithID(second.id())->style.lineWidth, 2);
 }
@@ -213,7 +225,7 @@ TEST_F(StyleBarTest, FollowingTheModelNeverCommits) {
     EXPECT_EQ(bar->slider()->maximum(), 96);
     model().setSelectedAnnotationID(std::nullopt);
     EXPECT_EQ(bar->slider()->value(), 24) << "shown clamped";
-    waitPastQuietTime();
+    passQuietTime();
     EXPECT_EQ(model().style(), style);
     EXPECT_EQ(currentUndoSteps(), before);
 }
@@ -260,7 +272,7 @@ TEST_F(StyleBarTest, TheColourPanelReportsOpaqueColoursToTheLatestHandler) {
 
     // Another model's bar takes the panel: later changes reach it alone.
     EditorHarness other;
-    StyleBar otherBar(*other.model, nullptr, quietTime);
+    StyleBar otherBar(*other.model, nullptr);
     QTest::mouseClick(otherBar.customDot(), Qt::LeftButton);
     Q_EMIT panel->currentColorChanged(QColor(0, 255, 0));
     EXPECT_EQ(other.model->style().strokeColor, (RGBAColor{0, 1, 0, 1}));

@@ -1,4 +1,9 @@
+// When drafts are written: the scheduler on its own, over a real draft
+// store and manual time, and through the editor model.
+
 #include "EditorModelHarness.h"
+
+#include "Editor/DraftScheduler.h"
 
 #include "support/LogCapture.h"
 
@@ -29,6 +34,118 @@ void advanceBy(EditorHarness& h, std::chrono::milliseconds by) {
     settle();
     h.idle();
 }
+
+/// A scheduler over a draft store in a temporary folder, on manual time;
+/// the tabs whose delayed saves came due, in order.
+struct SchedulerRig {
+    TempDir dir;
+    ManualClock clock;
+    ManualSleeper sleeper{clock};
+    std::shared_ptr<DraftStore> drafts = makeActor<DraftStore>(dir.file("Drafts"));
+    std::vector<Uuid> due;
+    std::optional<app::DraftScheduler> scheduler{std::in_place, drafts, sleeper,
+                                                 [this](const Uuid& id) { due.push_back(id); }};
+
+    static app::DraftScheduler::Session freshSession() {
+        return app::DraftScheduler::Session(AnnotationSession(AnnotationDocument(Size{800, 600})));
+    }
+    static void addTo(app::DraftScheduler::Session& s) {
+        s.session.apply([](AnnotationDocument& d) {
+            d.annotations.mutate().push_back(annotation(rectangle(Rect(1, 1, 5, 5))));
+        });
+    }
+    std::optional<AnnotationDraft> stored(const Uuid& id) const { return DraftFolder(drafts->directory()).load(id); }
+    /// Waits until every save queued so far has been answered.
+    void drain() { runUntilDone(drafts->load(Uuid::random())); }
+    void pass(std::chrono::milliseconds span) {
+        clock.advance(span);
+        settle();
+    }
+    ~SchedulerRig() {
+        scheduler.reset();
+        drain();
+    }
+};
+
+TEST(DraftScheduler, EachTabsSaveComesDueOnceItsEditsPauseForTheDelay) {
+    SchedulerRig r;
+    const Uuid a = Uuid::random(), b = Uuid::random();
+    r.scheduler->schedule(a);
+    r.pass(app::DraftScheduler::draftSaveDelay - 100ms);
+    r.scheduler->schedule(a); // starts a's delay again
+    r.scheduler->schedule(b);
+    EXPECT_EQ(r.clock.sleeping(), 2u) << "one waiting save per tab";
+    r.pass(app::DraftScheduler::draftSaveDelay - 1ms);
+    EXPECT_TRUE(r.due.empty());
+    r.pass(1ms);
+    EXPECT_EQ(r.due, (std::vector<Uuid>{a, b}));
+    r.pass(1s);
+    EXPECT_EQ(r.due.size(), 2u);
+}
+
+TEST(DraftScheduler, AFlushDropsTheDelayedSaveAndWritesOnlyWorkThatChanged) {
+    SchedulerRig r;
+    const Uuid untouched = Uuid::random(), edited = Uuid::random();
+    auto quiet = SchedulerRig::freshSession();
+    auto busy = SchedulerRig::freshSession();
+    SchedulerRig::addTo(busy);
+    r.scheduler->schedule(untouched);
+    r.scheduler->schedule(edited);
+    r.scheduler->flush(untouched, &quiet);
+    r.scheduler->flush(edited, &busy);
+    r.scheduler->flush(Uuid::random(), nullptr); // a tab without a session: nothing to write
+    r.drain();
+    EXPECT_EQ(r.clock.sleeping(), 0u);
+    EXPECT_FALSE(r.stored(untouched)) << "an untouched session never replaces a stored draft";
+    EXPECT_FALSE(quiet.written);
+    ASSERT_TRUE(r.stored(edited));
+    EXPECT_EQ(r.stored(edited)->document.annotations->size(), 1u);
+    EXPECT_TRUE(busy.written);
+    r.pass(1s);
+    EXPECT_TRUE(r.due.empty()) << "the dropped saves never come due";
+
+    // Once written, a session is written even when it is back at its start:
+    // here an empty one, which leaves nothing to keep.
+    auto backAtStart = SchedulerRig::freshSession();
+    backAtStart.written = true;
+    r.scheduler->flush(edited, &backAtStart);
+    r.drain();
+    EXPECT_FALSE(r.stored(edited));
+}
+
+TEST(DraftScheduler, AtQuitEveryChangedSessionIsWrittenBeforeTheCallReturns) {
+    SchedulerRig r;
+    app::DraftScheduler::Sessions sessions;
+    const Uuid a = Uuid::random(), b = Uuid::random(), c = Uuid::random();
+    for (const Uuid& id : {a, b, c}) sessions.emplace(id, SchedulerRig::freshSession());
+    SchedulerRig::addTo(sessions.at(a));
+    SchedulerRig::addTo(sessions.at(b));
+    SchedulerRig::addTo(sessions.at(b));
+    for (const Uuid& id : {a, b, c}) r.scheduler->schedule(id);
+    r.scheduler->flushAllImmediately(sessions);
+    ASSERT_TRUE(r.stored(a));
+    ASSERT_TRUE(r.stored(b));
+    EXPECT_EQ(r.stored(a)->document.annotations->size(), 1u);
+    EXPECT_EQ(r.stored(b)->document.annotations->size(), 2u);
+    EXPECT_FALSE(r.stored(c));
+    settle();
+    EXPECT_EQ(r.clock.sleeping(), 0u);
+    r.pass(1s);
+    EXPECT_TRUE(r.due.empty());
+}
+
+TEST(DraftScheduler, DestroyingTheSchedulerStopsEveryWaitingSave) {
+    SchedulerRig r;
+    r.scheduler->schedule(Uuid::random());
+    r.scheduler->schedule(Uuid::random());
+    ASSERT_EQ(r.clock.sleeping(), 2u);
+    r.scheduler.reset();
+    EXPECT_EQ(r.clock.sleeping(), 0u);
+    r.pass(1s);
+    EXPECT_TRUE(r.due.empty());
+}
+
+// Through the editor model.
 
 TEST(EditorModelDrafts, ATabsDraftIsWrittenOnceItsEditsPauseForTheDelay) {
     EditorHarness h;

@@ -1,4 +1,9 @@
+// Text recognition and redaction: the recognition state on its own, over a
+// recogniser the test answers, and through the editor model.
+
 #include "EditorModelHarness.h"
+
+#include "Editor/RecognitionState.h"
 
 #include "Rendering/AnnotationRenderer.h"
 #include "support/LogCapture.h"
@@ -33,6 +38,143 @@ struct LocaleGuard {
 const std::vector<Annotation>& annotationsOf(const app::EditorModel& model, const Uuid& id) {
     return *model.session(id)->document().annotations;
 }
+
+/// A recognition state whose host is recorded: the tab it shows (set by the
+/// test), the edits asked of it, the failures and the copied texts.
+struct RecognitionRig {
+    FakeEditorRecognition recognition;
+    Uuid tab = Uuid::random();
+    std::optional<Uuid> shown = tab;
+    AnnotationSession session{AnnotationDocument(Size{100, 80})};
+    std::vector<Uuid> editedTabs;
+    std::vector<QString> failures;
+    std::vector<QString> copied;
+    std::map<std::string, int> notified;
+    std::optional<app::RecognitionState> state{
+        std::in_place, recognition,
+        app::RecognitionState::Notify{
+            .isRecognizingTextChanged = [this] { ++notified["recognizing"]; },
+            .recognizedTextChanged = [this] { ++notified["text"]; },
+            .isFindingSensitiveDataChanged = [this] { ++notified["finding"]; },
+            .sensitiveDataNoticeChanged = [this] { ++notified["notice"]; },
+        },
+        app::RecognitionState::Host{
+            .selectedTab = [this] { return shown; },
+            .editTab =
+                [this](const Uuid& t, const std::function<void(AnnotationSession&)>& change) {
+                    editedTabs.push_back(t);
+                    change(session);
+                },
+            .failed = [this](QString message) { failures.push_back(std::move(message)); },
+            .copy = [this](const QString& text) { copied.push_back(text); },
+        }};
+
+    static QImage picture() {
+        QImage image(100, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    void recognize(std::optional<Rect> region = std::nullopt) {
+        state->recognizeText(picture(), session.document(), region);
+    }
+    void redact() { state->redactSensitiveData(tab, picture(), session.document()); }
+    ~RecognitionRig() {
+        state.reset();
+        recognition.cancelAll();
+        settle();
+    }
+};
+
+TEST(RecognitionState, TextGoesToTheClipboardOnlyWhenThereIsSomeAndAFailureToTheHost) {
+    struct Case {
+        const char* name;
+        Expected<RecognizedText, TextRecognitionError> result;
+        std::vector<QString> copied;
+        std::optional<QString> sheet; ///< the sheet's text, none for no sheet
+        std::vector<QString> failures;
+    };
+    const std::vector<Case> cases = {
+        {"two lines", linesOf({"a", "b"}), {QStringLiteral("a\nb")}, QStringLiteral("a\nb"), {}},
+        {"no text", RecognizedText{}, {}, QString(), {}},
+        {"empty region", unexpected(TextRecognitionError::emptyRegion()), {}, QString(), {}},
+        {"failure",
+         unexpected(TextRecognitionError::failed("boom")),
+         {},
+         std::nullopt,
+         {QStringLiteral("Text could not be recognized in this image.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecognitionRig r;
+        r.recognize(Rect(1, 2, 30, 40));
+        EXPECT_TRUE(r.state->isRecognizingText());
+        ASSERT_EQ(r.recognition.textCalls.size(), 1u);
+        EXPECT_EQ(r.recognition.textCalls[0].region, QRectF(1, 2, 30, 40));
+        r.recognition.answerText(c.result);
+        settle();
+        EXPECT_FALSE(r.state->isRecognizingText());
+        EXPECT_EQ(r.notified["recognizing"], 2);
+        EXPECT_EQ(r.copied, c.copied);
+        EXPECT_EQ(r.failures, c.failures);
+        if (c.sheet) {
+            ASSERT_TRUE(r.state->recognizedText());
+            EXPECT_EQ(r.state->recognizedText()->text, *c.sheet);
+            EXPECT_EQ(r.state->recognizedText()->copied, !c.copied.empty());
+            EXPECT_EQ(r.notified["text"], 1);
+        } else {
+            EXPECT_FALSE(r.state->recognizedText());
+            EXPECT_EQ(r.notified["text"], 0);
+        }
+        r.state->clearRecognizedText();
+        EXPECT_FALSE(r.state->recognizedText());
+        EXPECT_EQ(r.notified["text"], c.sheet ? 2 : 1) << "clearing always notifies";
+    }
+}
+
+TEST(RecognitionState, ARedactionEditsTheTabItRanOnOnlyWhileThatTabIsShown) {
+    for (const bool stillShown : {true, false}) {
+        SCOPED_TRACE(stillShown);
+        RecognitionRig r;
+        r.redact();
+        EXPECT_TRUE(r.state->isFindingSensitiveData());
+        if (!stillShown) r.shown = Uuid::random();
+        const std::vector<SensitiveRegion> found = {region(Kind::email, 1, 1), region(Kind::iban, 5, 30)};
+        r.recognition.answerRegions(found);
+        settle();
+        EXPECT_FALSE(r.state->isFindingSensitiveData());
+        if (stillShown) {
+            EXPECT_EQ(r.editedTabs, std::vector<Uuid>{r.tab});
+            EXPECT_EQ(r.session.document().annotations->size(), 2u);
+            EXPECT_EQ(r.state->sensitiveDataNotice(), app::RecognitionState::sensitiveSummary(found));
+        } else {
+            EXPECT_TRUE(r.editedTabs.empty());
+            EXPECT_FALSE(r.state->sensitiveDataNotice());
+        }
+        r.state->clearSensitiveDataNotice();
+        EXPECT_FALSE(r.state->sensitiveDataNotice());
+        EXPECT_EQ(r.notified["notice"], stillShown ? 2 : 0);
+    }
+}
+
+TEST(RecognitionState, DestroyingTheStateStopsBothRunsAndDropsTheirResults) {
+    RecognitionRig r;
+    r.recognize();
+    r.redact();
+    ASSERT_EQ(r.recognition.textCalls.size(), 1u);
+    ASSERT_EQ(r.recognition.regionsCalls.size(), 1u);
+    const auto notifiedBefore = r.notified;
+    r.state.reset();
+    EXPECT_TRUE(r.recognition.textCalls[0].stop.stop_requested());
+    EXPECT_TRUE(r.recognition.regionsCalls[0].stop.stop_requested());
+    r.recognition.answerText(linesOf({"late"}));
+    r.recognition.answerRegions(std::vector<SensitiveRegion>{region(Kind::email, 1, 1)});
+    settle();
+    EXPECT_EQ(r.notified, notifiedBefore);
+    EXPECT_TRUE(r.copied.empty());
+    EXPECT_TRUE(r.editedTabs.empty());
+}
+
+// Through the editor model.
 
 TEST(EditorRecognition, AQuickSecondRequestDropsTheFirstResultAndKeepsTheFlagUntilItsOwn) {
     EditorHarness h;
@@ -221,7 +363,7 @@ TEST(EditorRecognition, SummaryCountsKindsInTheirFixedOrderInTheLocalesList) {
     for (const Case& c : cases) {
         QLocale::setDefault(c.locale);
         EXPECT_EQ(
-            app::EditorModel::sensitiveSummary(c.regions),
+            app::RecognitionState::sensitiveSummary(c.regions),
             QStringLiteral("Redacted %1. Check the image: you can undo with Ctrl+Z.").arg(QString::fromUtf8(c.list)));
     }
 }
