@@ -151,6 +151,9 @@ public:
     QCoro::Task<void> whenLaunchTasksIdle();
 
 private:
+    /// The onboarding window, centred on the screen; finishing it closes it
+    /// for good and shows the editor.
+    QWidget* makeOnboardingWindow();
     void handleCapture(const CaptureRecord& record, bool isCatchUp);
     /// A task of the environment's own, counted so the quit waits for it.
     void track(QCoro::Task<void> task);
