@@ -96,8 +96,8 @@ public:
     /// Once, when the event loop runs: appearance, observers, the capture
     /// callback, watching, the preference observation and the draft prune.
     void start();
-    /// The design's launch: start(), then the editor (onboarded) or the
-    /// onboarding window; logs "Tavrelo launched".
+    /// The launch: start(), then the editor (onboarded) or the onboarding
+    /// window, so a first run begins with the setup; logs "Tavrelo launched".
     void didFinishLaunching();
     /// Another launch asked this one to come forward.
     void reopen();

@@ -32,8 +32,6 @@ EditorModel::~EditorModel() {
     sensitiveStop_.request_stop();
 }
 
-// MARK: Observed state
-
 const AnnotationSession* EditorModel::session(const Uuid& id) const {
     const auto it = sessions_.find(id);
     return it == sessions_.end() ? nullptr : &it->second.session;
@@ -99,8 +97,6 @@ void EditorModel::clearErrorMessage() {
     Q_EMIT errorMessageChanged();
 }
 
-// MARK: Derived
-
 const EditorTab* EditorModel::tab(const Uuid& id) const {
     const auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const EditorTab& t) { return t.id() == id; });
     return it == tabs_.end() ? nullptr : &*it;
@@ -142,8 +138,6 @@ bool EditorModel::hasUnexportedChanges(const Uuid& id) const {
     const auto flag = draftFlags_.find(id);
     return flag != draftFlags_.end() && flag->second;
 }
-
-// MARK: Tabs and selection
 
 void EditorModel::setTabs(std::vector<EditorTab> tabs) {
     if (tabs_ == tabs) return;

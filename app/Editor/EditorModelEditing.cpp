@@ -106,8 +106,6 @@ void EditorModel::removeCrop() {
     edit([](AnnotationSession& s) { s.apply([](AnnotationDocument& d) { d.crop.reset(); }); });
 }
 
-// MARK: Style
-
 void EditorModel::setStyleValue(AnnotationStyle style) {
     if (style_ == style) return;
     style_ = style;
@@ -205,8 +203,6 @@ void EditorModel::setShapeFill(bool fill) {
         a.style.fillColor = fill ? std::optional(stroke) : std::nullopt;
     }));
 }
-
-// MARK: Text
 
 void EditorModel::commitText(const TextEditRequest& request) {
     assertMainThread();
