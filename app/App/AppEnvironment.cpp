@@ -110,6 +110,12 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
           .store = [this](CaptureAction action) {
               preferences_.update([action](AppPreferences& p) { p.captureAction = action; });
           },
+      }),
+      windows_({
+          // The window is made at the first open, and with it the model.
+          .converter = [this] { return new ConverterView(converter()); },
+          .settings = [this] { return makeSettingsWindow(*this); },
+          .onboarding = [this] { return makeOnboardingWindow(); },
       }) {
     capture_ = std::make_unique<CaptureController>(
         preferences_, history_, resolver_, systemSettings_,
@@ -150,49 +156,46 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                                                   libvipsThumbnails(termination_.stopToken()),
                                                   temporaryFiles_);
 
-    windows_.registerWindow(QStringLiteral("settings"), [this] { return makeSettingsWindow(*this); });
-    windows_.registerWindow(QStringLiteral("onboarding"), [this]() -> QWidget* {
-        auto* window = new OnboardingView(
-            OnboardingServices{
-                .preferences = preferences_,
-                .capture = *capture_,
-                .updates = updates_,
-                .loginItem = loginItem_,
-                .panes = settingsPanes_,
-                .dialogs = dialogs_,
-                .appearance = *appearance_,
-                .setCaptureAction = [this](CaptureAction action) { return setCaptureAction(action); },
-                .updateHost = UpdateSettingsCard::updateHost(),
-            },
-            {});
-        // Finishing closes this window for good: a later open makes a new one.
-        window->setFinish([this, view = QPointer<OnboardingView>(window)] {
-            if (view) {
-                view->close();
-                view->deleteLater();
-            }
-            showEditor();
-        });
-        // Centred on the screen's available area; Linux restores no window frames.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), window->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-        return window;
-    });
-
     termination_.setSteps(Termination::Steps{
         .saveCheckpoint = [this] { capture_->saveCheckpoint(); },
         .flushDrafts = [this] { editor_->flushAllDraftsImmediately(); },
     });
     termination_.addQuitStep([this] { return capture_->shutdown(); });
-    // The window is made at the first open, and with it the model.
-    windows_.registerWindow(QStringLiteral("converter"), [this] { return new ConverterView(converter()); });
     termination_.addQuitStep([tasks = tasks_] { return tasks->whenIdle(); });
 }
 
 AppEnvironment::~AppEnvironment() = default;
+
+QWidget* AppEnvironment::makeOnboardingWindow() {
+    auto* window = new OnboardingView(
+        OnboardingServices{
+            .preferences = preferences_,
+            .capture = *capture_,
+            .updates = updates_,
+            .loginItem = loginItem_,
+            .panes = settingsPanes_,
+            .dialogs = dialogs_,
+            .appearance = *appearance_,
+            .setCaptureAction = [this](CaptureAction action) { return setCaptureAction(action); },
+            .updateHost = UpdateSettingsCard::updateHost(),
+        },
+        {});
+    // Finishing closes this window for good: a later open makes a new one.
+    window->setFinish([this, view = QPointer<OnboardingView>(window)] {
+        if (view) {
+            view->close();
+            view->deleteLater();
+        }
+        showEditor();
+    });
+    // Centred on the screen's available area; Linux restores no window frames.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    return window;
+}
 
 ConverterModel& AppEnvironment::converter() {
     if (!converter_) {
@@ -250,7 +253,7 @@ void AppEnvironment::didFinishLaunching() {
     if (preferences_.preferences().hasCompletedOnboarding)
         showEditor();
     else
-        windows_.open(QStringLiteral("onboarding"));
+        windows_.open(AppWindow::onboarding);
     qCInfo(Log::app(), "Tavrelo launched");
 }
 
@@ -262,7 +265,7 @@ void AppEnvironment::reopen() {
     if (preferences_.preferences().hasCompletedOnboarding)
         showEditor();
     else
-        windows_.open(QStringLiteral("onboarding"));
+        windows_.open(AppWindow::onboarding);
 }
 
 QCoro::Task<bool> AppEnvironment::setCaptureAction(CaptureAction action) { return captureActions_.set(action); }
@@ -271,9 +274,9 @@ void AppEnvironment::showEditor(std::optional<Uuid> capture) {
     editorWindow_->show(capture);
 }
 
-void AppEnvironment::openConverter() { windows_.open(QStringLiteral("converter")); }
+void AppEnvironment::openConverter() { windows_.open(AppWindow::converter); }
 
-void AppEnvironment::openSettings() { windows_.open(QStringLiteral("settings")); }
+void AppEnvironment::openSettings() { windows_.open(AppWindow::settings); }
 
 void AppEnvironment::handleCapture(const CaptureRecord& record, bool isCatchUp) {
     const QPointer<EditorModel> editor = editor_.get();

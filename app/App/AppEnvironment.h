@@ -96,8 +96,8 @@ public:
     /// Once, when the event loop runs: appearance, observers, the capture
     /// callback, watching, the preference observation and the draft prune.
     void start();
-    /// The design's launch: start(), then the editor (onboarded) or the
-    /// onboarding window; logs "Tavrelo launched".
+    /// The launch: start(), then the editor (onboarded) or the onboarding
+    /// window, so a first run begins with the setup; logs "Tavrelo launched".
     void didFinishLaunching();
     /// Another launch asked this one to come forward.
     void reopen();
@@ -151,6 +151,9 @@ public:
     QCoro::Task<void> whenLaunchTasksIdle();
 
 private:
+    /// The onboarding window, centred on the screen; finishing it closes it
+    /// for good and shows the editor.
+    QWidget* makeOnboardingWindow();
     void handleCapture(const CaptureRecord& record, bool isCatchUp);
     /// A task of the environment's own, counted so the quit waits for it.
     void track(QCoro::Task<void> task);

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the "settings" window over the application's models: the General,
+// Builds the settings window over the application's models: the General,
 // Screenshots, Editor and About pages in a SettingsView. The window router keeps it.
 
 class QWidget;

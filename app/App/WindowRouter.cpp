@@ -1,36 +1,32 @@
 #include "App/WindowRouter.h"
 
-#include "Logging/Log.h"
-
 namespace tavrelo::app {
 
+// The entries are listed in the order of the kinds.
+static_assert(std::size_t(AppWindow::converter) == 0 && std::size_t(AppWindow::settings) == 1 &&
+              std::size_t(AppWindow::onboarding) == 2);
+
+WindowRouter::WindowRouter(Factories factories, QObject* parent)
+    : QObject(parent), entries_{Entry{std::move(factories.converter), {}}, Entry{std::move(factories.settings), {}},
+                                Entry{std::move(factories.onboarding), {}}} {}
+
 WindowRouter::~WindowRouter() {
-    for (auto& [id, window] : windows_) delete window.data();
+    for (Entry& made : entries_) delete made.window.data();
 }
 
-void WindowRouter::registerWindow(const QString& id, Factory factory) { factories_[id] = std::move(factory); }
-
-QWidget* WindowRouter::open(const QString& id) {
-    auto& window = windows_[id];
-    if (!window) {
-        const auto factory = factories_.find(id);
-        if (factory == factories_.end()) {
-            qCInfo(Log::app(), "The %s window is not available yet", qPrintable(id));
-            return nullptr;
-        }
-        window = factory->second();
-        if (!window) return nullptr;
+QWidget* WindowRouter::open(AppWindow kind) {
+    Entry& made = entry(kind);
+    if (!made.window) {
+        made.window = made.make();
+        if (!made.window) return nullptr;
         // Closing hides the window; it is made once.
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        made.window->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    bringForward(window);
-    return window;
+    bringForward(made.window);
+    return made.window;
 }
 
-QWidget* WindowRouter::window(const QString& id) const {
-    const auto found = windows_.find(id);
-    return found == windows_.end() ? nullptr : found->second.data();
-}
+QWidget* WindowRouter::window(AppWindow kind) const { return entry(kind).window.data(); }
 
 void WindowRouter::bringForward(QWidget* window) {
     if (window->isMinimized()) window->showNormal();

@@ -46,8 +46,6 @@ ConverterModel::~ConverterModel() {
     stopPumpTimer();
 }
 
-// MARK: settings and computed fields
-
 void ConverterModel::setSettings(ConverterSettings settings) {
     assertMainThread();
     if (settings == settings_) return;
@@ -74,8 +72,6 @@ std::optional<std::string> ConverterModel::outputFolderURL() const {
 bool ConverterModel::canStart() const {
     return !rows_.empty() && !isRunning_ && !isEnumerating() && (!settings_.useOutputFolder || outputFolderURL());
 }
-
-// MARK: the list
 
 void ConverterModel::add(std::vector<std::string> paths) {
     assertMainThread();
@@ -296,8 +292,6 @@ QCoro::Task<void> ConverterModel::chooseOutputFolder(QWidget* parent) {
     setSettings(std::move(turnedOn));
 }
 
-// MARK: the preview
-
 void ConverterModel::makePreview(std::optional<Uuid> id) {
     assertMainThread();
     if (rows_.empty()) return;
@@ -350,8 +344,6 @@ QCoro::Task<void> ConverterModel::preparePreview(std::function<PreviewOutcome()>
                        encoded.format,
                        encoded.warnings});
 }
-
-// MARK: setters
 
 void ConverterModel::setPreview(std::optional<Preview> preview) {
     assertMainThread();

@@ -29,8 +29,6 @@ EditorModel::EditorModel(std::shared_ptr<HistoryRepository> history, std::shared
 // The parts stop their own sleeps and runs: each wakes, finds its part gone and ends.
 EditorModel::~EditorModel() = default;
 
-// MARK: Observed state
-
 const AnnotationSession* EditorModel::session(const Uuid& id) const {
     const auto it = sessions_.find(id);
     return it == sessions_.end() ? nullptr : &it->second.session;
@@ -83,8 +81,6 @@ void EditorModel::clearErrorMessage() {
     Q_EMIT errorMessageChanged();
 }
 
-// MARK: Derived
-
 const EditorTab* EditorModel::tab(const Uuid& id) const {
     const auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const EditorTab& t) { return t.id() == id; });
     return it == tabs_.end() ? nullptr : &*it;
@@ -126,8 +122,6 @@ bool EditorModel::hasUnexportedChanges(const Uuid& id) const {
     const auto flag = draftFlags_.find(id);
     return flag != draftFlags_.end() && flag->second;
 }
-
-// MARK: Tabs and selection
 
 void EditorModel::setTabs(std::vector<EditorTab> tabs) {
     if (tabs_ == tabs) return;

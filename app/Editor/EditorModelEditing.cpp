@@ -69,8 +69,6 @@ void EditorModel::removeCrop() {
     edit([](AnnotationSession& s) { s.apply([](AnnotationDocument& d) { d.crop.reset(); }); });
 }
 
-// MARK: Style
-
 StyleEditor::Notify EditorModel::styleNotify() {
     return {
         .styleChanged = [this] { Q_EMIT styleChanged(); },
@@ -87,8 +85,6 @@ StyleEditor::Host EditorModel::styleHost() {
                           const std::function<void(AnnotationSession&)>& change) { editTab(tab, change); },
     };
 }
-
-// MARK: Text
 
 void EditorModel::commitText(const TextEditRequest& request) {
     assertMainThread();

@@ -456,8 +456,8 @@ QWidget* OnboardingView::buildFirstScreenshotStep() {
     QWidget* page = column(nullptr, 28, &layout);
     layout->addWidget(new StepTitle(Wording::text("Take your first screenshot"),
                                     Wording::text("Press these keys and select any part of the screen."), page));
-    // One cap for the key the desktop takes screenshots with; the design's
-    // other two caps are modifier glyphs that this keyboard does not need.
+    // One cap for the key the desktop takes screenshots with: it is pressed
+    // alone, so no modifier caps go with it.
     auto* caps = new QWidget(page);
     auto* capsRow = new QHBoxLayout(caps);
     capsRow->setContentsMargins(0, 0, 0, 0);

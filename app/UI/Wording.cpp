@@ -6,7 +6,7 @@
 namespace tavrelo::app {
 namespace {
 
-// Design texts as the views quote them, and what this system says instead.
+// Texts as the views quote them, and what this system says instead.
 // The screenshot settings are the desktop screenshot tool's own where Tavrelo
 // knows the tool, else Tavrelo's own store, which no tool reads: no text may
 // claim more than that.
@@ -117,14 +117,14 @@ const QRegularExpression& placeholderPattern() {
 
 std::span<const Wording::Entry> Wording::table() { return entries; }
 
-QString Wording::text(const char* designText, const QVariantList& args, const QKeySequence& keys) {
-    return text(QString::fromUtf8(designText), args, keys);
+QString Wording::text(const char* quotedText, const QVariantList& args, const QKeySequence& keys) {
+    return text(QString::fromUtf8(quotedText), args, keys);
 }
 
-QString Wording::text(const QString& designText, const QVariantList& args, const QKeySequence& keys) {
-    QString out = designText;
+QString Wording::text(const QString& quotedText, const QVariantList& args, const QKeySequence& keys) {
+    QString out = quotedText;
     for (const Entry& entry : entries) {
-        if (designText == QString::fromUtf8(entry.designText)) {
+        if (quotedText == QString::fromUtf8(entry.quotedText)) {
             out = QString::fromUtf8(entry.linuxText);
             break;
         }

@@ -17,21 +17,21 @@ namespace tavrelo::app {
 class Wording {
 public:
     struct Entry {
-        const char* designText;
+        const char* quotedText;
         const char* linuxText;
     };
 
     static std::span<const Entry> table();
 
-    static QString text(const char* designText, const QVariantList& args = {}, const QKeySequence& keys = {});
-    static QString text(const QString& designText, const QVariantList& args = {}, const QKeySequence& keys = {});
+    static QString text(const char* quotedText, const QVariantList& args = {}, const QKeySequence& keys = {});
+    static QString text(const QString& quotedText, const QVariantList& args = {}, const QKeySequence& keys = {});
 
     /// The text names something only a Mac has (its key glyphs, Finder, macOS,
     /// the word "Mac", System Settings, "Command-").
     static bool namesTheMac(const QString& text);
 
     /// "%lld" and "%@" of a text, in order (for checking that a Linux text
-    /// takes the same arguments as its design text).
+    /// takes the same arguments as the text it replaces).
     static QStringList placeholders(const QString& text);
 };
 

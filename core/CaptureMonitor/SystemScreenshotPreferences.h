@@ -4,8 +4,8 @@
 //
 // This is an emulation: no screenshot tool on Linux reads this domain, so what
 // is written here changes nothing about how screenshots are taken. It keeps
-// the settings Tavrelo shows, plans and restores in one place with the same
-// keys and value types as the system it was designed for.
+// the settings Tavrelo shows, plans and restores in one place, under one set
+// of keys and value types whatever the desktop's tool.
 //
 // Every read synchronises the domain first (so a change made by another
 // process or another instance is seen), and every write is followed by a

@@ -5,8 +5,8 @@
 // and the editor copies whole sessions on every change.
 //
 // Equality is the value's own, with one shortcut: two holders of the same
-// storage are equal without looking inside (as lists of the original design
-// compare), so an unchanged copy compares in constant time.
+// storage are equal without looking inside, so an unchanged copy compares in
+// constant time.
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tavui shots of the floating previews in both appearances: each target runs,
-# finds no text naming the Mac, and gives a panel of the designed size (316
+# finds no text naming the Mac, and gives a panel of the preview's size (316
 # wide, 56 taller than its thumbnail's 168.75, 220 or 90). The look itself is
 # looked at.
 set -euo pipefail

@@ -1,6 +1,7 @@
 #pragma once
-// The tray icon (the design's menu-bar extra): our own monochrome icon with
-// the MenuBarContent menu, shown while the showMenuBarIcon preference is on.
+// The tray icon, the way into the application while none of its windows is
+// open: our own monochrome icon with the MenuBarContent menu, shown while the
+// showMenuBarIcon preference is on.
 // The preferences keep that preference on while showInDock is off, so the
 // icon cannot go away while nothing else opens the application. A left click
 // pops the same menu up at the pointer.

@@ -5,8 +5,9 @@
 // showing only an "x". The pointer entering or leaving the view is reported,
 // so the panel can pause its countdown.
 //
-// Its height is the design's 16 + imageHeight + 40, four more than the
-// padding, thumbnail, spacing and row need; the content is centred in it.
+// Its height is 16 + imageHeight + 40, the panel height the stack of
+// previews lays out (PreviewLayout::panelSize), four more than the padding,
+// thumbnail, spacing and row need; the content is centred in it.
 
 #include <QImage>
 #include <QWidget>

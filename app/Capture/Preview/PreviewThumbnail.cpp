@@ -34,8 +34,9 @@ std::unique_ptr<QMimeData> PreviewThumbnail::dragData(const QString& path) {
 void PreviewThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    // The design clips the image's slot, not the image: a portrait or a
-    // panorama sits centred in a rounded, outlined slot of the full size.
+    // The slot is clipped, not the image: every preview's thumbnail area has
+    // the same rounded, outlined shape, and a portrait or a panorama sits
+    // centred in it.
     const QRectF slot = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(slot, radius, radius);

@@ -61,8 +61,8 @@ IconButton* iconButton(const char* symbol, const QString& help, const QString& n
     return button;
 }
 
-QString help(const char* designText, Command command) {
-    return Wording::text(designText, {}, EditorShortcuts::keys(command));
+QString help(const char* quotedText, Command command) {
+    return Wording::text(quotedText, {}, EditorShortcuts::keys(command));
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 // it by any means clears that presentation. The root view opens it
 // window-modal with open().
 //
-// Return and Enter copy, also inside the text (the design's default button
-// takes Return before the text does); Shift+Return starts a new line.
+// Return and Enter copy, also inside the text (copying is what the sheet is
+// for, so Return reaches Copy before the text takes it as a new line);
+// Shift+Return starts a new line.
 // Escape closes without touching the clipboard.
 
 #include "Editor/EditorTypes.h"

@@ -57,8 +57,6 @@ QHBoxLayout* row(int spacing) {
 
 } // namespace
 
-// MARK: ColorDot
-
 ColorDot::ColorDot(std::optional<RGBAColor> color, const QString& name, QWidget* parent)
     : QAbstractButton(parent), color_(color) {
     setCheckable(true);
@@ -96,8 +94,6 @@ void ColorDot::paintEvent(QPaintEvent*) {
     }
 }
 
-// MARK: SizePreview
-
 SizePreview::SizePreview(QWidget* parent) : QWidget(parent) {
     setFixedSize(sizeHint());
 }
@@ -117,8 +113,6 @@ void SizePreview::paintEvent(QPaintEvent*) {
     const QPointF centre = QRectF(rect()).center();
     painter.drawEllipse(centre, diameter_ / 2, diameter_ / 2);
 }
-
-// MARK: StyleBar
 
 StyleBar::StyleBar(EditorModel& model, QWidget* parent) : FloatingPanelFrame(12, parent), model_(model) {
     build();

@@ -339,8 +339,6 @@ void TabChip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-// MARK: Strip
-
 TabStrip::TabStrip(EditorModel& model, QWidget* parent) : QScrollArea(parent), model_(model) {
     installChipAccessibleFactory();
     setFrameShape(QFrame::NoFrame);

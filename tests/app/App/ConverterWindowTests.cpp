@@ -50,7 +50,7 @@ struct ConverterApplication {
         if (tavrelo) test::runUntilDone(tavrelo->environment().capture().shutdown());
     }
     AppEnvironment& env() { return tavrelo->environment(); }
-    ConverterView* window() { return static_cast<ConverterView*>(env().windows().window(QStringLiteral("converter"))); }
+    ConverterView* window() { return static_cast<ConverterView*>(env().windows().window(AppWindow::converter)); }
     QAction* trayItem() {
         for (QAction* a : tavrelo->menuBarContent().menu()->actions())
             if (a->text() == "Convert Images…") return a;

@@ -143,16 +143,11 @@ TEST(AppEnvironment, AReopenBringsForwardTheVisibleWindowThatWasActiveLast) {
     ScopedEnvironment data("XDG_DATA_HOME", f.dir.path() + "/data");
     auto& env = f.make(*prepareStorage());
     env.preferences().update([](AppPreferences& p) { p.hasCompletedOnboarding = true; });
-    env.windows().registerWindow(QStringLiteral("settings"), [] {
-        auto* window = new QWidget;
-        window->setWindowTitle(QStringLiteral("Settings"));
-        return window;
-    });
     env.showEditor();
     QWidget* editor = env.editorWindow().window();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
-    QWidget* settings = env.windows().open(QStringLiteral("settings"));
+    QWidget* settings = env.windows().open(AppWindow::settings);
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
     // A window shown without activation (as the floating preview is) never counts.

@@ -54,7 +54,7 @@ struct FirstRun {
 };
 
 OnboardingView* onboardingWindow(AppEnvironment& env) {
-    return qobject_cast<OnboardingView*>(env.windows().window(QStringLiteral("onboarding")));
+    return qobject_cast<OnboardingView*>(env.windows().window(AppWindow::onboarding));
 }
 
 void pressReturn(QWidget& window) {

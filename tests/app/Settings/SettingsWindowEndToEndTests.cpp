@@ -51,7 +51,7 @@ struct RealSettings {
     }
     SettingsView& open() {
         environment().openSettings();
-        auto* view = qobject_cast<SettingsView*>(environment().windows().window(QStringLiteral("settings")));
+        auto* view = qobject_cast<SettingsView*>(environment().windows().window(AppWindow::settings));
         EXPECT_NE(view, nullptr);
         return *view;
     }
@@ -70,7 +70,7 @@ TEST_F(SettingsWindowEndToEnd, OpensOnceWithItsFourTabs) {
     RealSettings s;
     SettingsView& view = s.open();
     s.environment().openSettings();
-    EXPECT_EQ(&view, s.environment().windows().window(QStringLiteral("settings")));
+    EXPECT_EQ(&view, s.environment().windows().window(AppWindow::settings));
     int shown = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (qobject_cast<SettingsView*>(window) && window->isVisible()) ++shown;
@@ -98,7 +98,7 @@ TEST_F(SettingsWindowEndToEnd, OpensOnceWithItsFourTabs) {
     view.close();
     EXPECT_FALSE(view.isVisible());
     s.environment().openSettings();
-    EXPECT_EQ(&view, s.environment().windows().window(QStringLiteral("settings")));
+    EXPECT_EQ(&view, s.environment().windows().window(AppWindow::settings));
     EXPECT_TRUE(view.isVisible());
 }
 

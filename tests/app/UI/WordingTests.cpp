@@ -12,34 +12,34 @@ bool quotesAKey(const QString& text) {
     return false;
 }
 
-TEST(Wording, EveryLinuxTextIsPlainKeepsItsPlaceholdersAndTakesKeysOnlyWhereTheDesignQuotesOne) {
+TEST(Wording, EveryLinuxTextIsPlainKeepsItsPlaceholdersAndTakesKeysOnlyWhereTheQuotedTextHasOne) {
     ASSERT_GE(Wording::table().size(), 40u);
     const QKeySequence keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     for (const Wording::Entry& entry : Wording::table()) {
-        const QString design = QString::fromUtf8(entry.designText);
+        const QString quoted = QString::fromUtf8(entry.quotedText);
         const QString linuxText = QString::fromUtf8(entry.linuxText);
-        SCOPED_TRACE(design.toStdString());
+        SCOPED_TRACE(quoted.toStdString());
         EXPECT_FALSE(linuxText.isEmpty());
-        const QString rendered = Wording::text(entry.designText, {}, keys);
+        const QString rendered = Wording::text(entry.quotedText, {}, keys);
         EXPECT_FALSE(Wording::namesTheMac(rendered)) << rendered.toStdString();
         EXPECT_FALSE(rendered.contains("{keys}"));
-        EXPECT_EQ(Wording::placeholders(linuxText), Wording::placeholders(design));
-        EXPECT_TRUE(!linuxText.contains("{keys}") || quotesAKey(design));
-        EXPECT_TRUE(!quotesAKey(design) || linuxText.contains("{keys}"));
+        EXPECT_EQ(Wording::placeholders(linuxText), Wording::placeholders(quoted));
+        EXPECT_TRUE(!linuxText.contains("{keys}") || quotesAKey(quoted));
+        EXPECT_TRUE(!quotesAKey(quoted) || linuxText.contains("{keys}"));
     }
 }
 
-TEST(Wording, DesignTextsAreUnique) {
+TEST(Wording, QuotedTextsAreUnique) {
     QStringList seen;
     for (const Wording::Entry& entry : Wording::table()) {
-        const QString design = QString::fromUtf8(entry.designText);
-        EXPECT_FALSE(seen.contains(design)) << entry.designText;
-        seen << design;
+        const QString quoted = QString::fromUtf8(entry.quotedText);
+        EXPECT_FALSE(seen.contains(quoted)) << entry.quotedText;
+        seen << quoted;
     }
 }
 
 struct Lookup {
-    const char* design;
+    const char* quoted;
     QVariantList args;
     QKeySequence keys;
     QString expected;
@@ -63,7 +63,7 @@ TEST(Wording, PinnedLookups) {
         {"%@ and %@", {"%@", "b"}, {}, "%@ and b"},
     };
     for (const Lookup& row : rows)
-        EXPECT_EQ(Wording::text(row.design, row.args, row.keys), row.expected) << row.design;
+        EXPECT_EQ(Wording::text(row.quoted, row.args, row.keys), row.expected) << row.quoted;
 }
 
 TEST(Wording, NamesTheMacFindsOnlyMacElements) {

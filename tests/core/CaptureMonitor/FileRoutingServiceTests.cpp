@@ -415,7 +415,7 @@ TEST(FileRoutingService, RemovesAnOriginalOnlyWhileSizeAndDateAreAsAccepted) {
              ASSERT_EQ(::symlink(other.c_str(), p.c_str()), 0);
          },
          false, true},
-        // Kept as designed: the inode is not compared.
+        // Kept: a file is known by its size and date, not its inode.
         {"another file with the same size and date",
          [](const std::string& p, TempDir& dir) {
              const std::string other = dir.write("other.png", "SAME SIZE");

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Thumbnails, ImageHeight,
                                     std::to_string(info.param.thumbnail.height());
                          });
 
-TEST(PreviewLayout, APanelIsTheDesignsWidthAndFiftySixTallerThanItsImageRoundedOnlyThere) {
+TEST(PreviewLayout, APanelIsOfOneWidthAndFiftySixTallerThanItsImageRoundedOnlyThere) {
     EXPECT_EQ(PreviewLayout::panelSize(168.75), QSize(316, 225));
     EXPECT_EQ(PreviewLayout::panelSize(90), QSize(316, 146));
     EXPECT_EQ(PreviewLayout::panelSize(220), QSize(316, 276));
@@ -41,7 +41,7 @@ TEST(PreviewLayout, AnImageIsFittedIntoItsSlotAndCentred) {
     const QRectF slot(8, 10, 300, 220);
     EXPECT_EQ(PreviewLayout::fittedImage(QSizeF(360, 640), slot), QRectF(8 + (300 - 123.75) / 2, 10, 123.75, 220));
     EXPECT_EQ(PreviewLayout::fittedImage(QSizeF(640, 64), QRectF(8, 10, 300, 90)), QRectF(8, 10 + 30, 300, 30));
-    // A thumbnail smaller than the slot is drawn at the slot's size, as the design's resizable image is.
+    // A thumbnail smaller than the slot is scaled up to fill it: every preview shows its capture at the slot's size.
     EXPECT_EQ(PreviewLayout::fittedImage(QSizeF(32, 18), QRectF(8, 10, 300, 168.75)), QRectF(8, 10, 300, 168.75));
 }
 

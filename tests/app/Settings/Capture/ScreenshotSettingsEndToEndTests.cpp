@@ -126,7 +126,7 @@ struct RealScreenshotsPage {
     /// The settings window opened as the tray does, on its Screenshots tab.
     CaptureSettingsView& page() {
         environment().openSettings();
-        window = qobject_cast<SettingsView*>(environment().windows().window(QStringLiteral("settings")));
+        window = qobject_cast<SettingsView*>(environment().windows().window(AppWindow::settings));
         EXPECT_NE(window, nullptr);
         window->tabs()->setCurrentIndex(1);
         QApplication::processEvents();
