@@ -6,6 +6,7 @@
 #include "Editor/EditorModel.h"
 
 #include "Editor/EditorShortcuts.h"
+#include "Platform/Clipboard.h"
 #include "Foundation/MainThread.h"
 #include "Logging/Log.h"
 #include "Recognition/RecognitionLanguages.h"
@@ -125,7 +126,7 @@ QCoro::Task<void> EditorModel::runRecognition(QImage image, AnnotationDocument d
     setIsRecognizingText(false);
     if (result) {
         const QString text = QString::fromStdString(result->string().str());
-        if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+        if (!text.isEmpty()) services_.clipboard.setText(text);
         recognizedText_ = TextRecognitionPresentation{Uuid::random(), text, !text.isEmpty()};
         Q_EMIT recognizedTextChanged();
     } else if (result.error().kind() == TextRecognitionError::Kind::emptyRegion) {

@@ -120,8 +120,9 @@ void SizePreview::paintEvent(QPaintEvent*) {
 
 // MARK: StyleBar
 
-StyleBar::StyleBar(EditorModel& model, QWidget* parent, std::chrono::milliseconds commitDelay)
-    : FloatingPanelFrame(12, parent), model_(model) {
+StyleBar::StyleBar(EditorModel& model, ColorPanelBridge& colorPanel, QWidget* parent,
+                   std::chrono::milliseconds commitDelay)
+    : FloatingPanelFrame(12, parent), model_(model), colorPanel_(colorPanel) {
     commitTimer_.setSingleShot(true);
     commitTimer_.setInterval(commitDelay);
     connect(&commitTimer_, &QTimer::timeout, this, &StyleBar::commit);
@@ -158,7 +159,7 @@ void StyleBar::build() {
     customDot_ = new ColorDot(std::nullopt, tr("Other color…"), this);
     connect(customDot_, &QAbstractButton::clicked, this, [this] {
         QPointer<EditorModel> model(&model_);
-        ColorPanelBridge::shared().show(
+        colorPanel_.show(
             model_.style().strokeColor,
             [model](RGBAColor color) {
                 if (model) model->setStrokeColorLive(color);

@@ -33,6 +33,7 @@ class QSlider;
 
 namespace tavrelo::app {
 
+class ColorPanelBridge;
 class EditorModel;
 class IconButton;
 class SegmentedControl;
@@ -82,7 +83,9 @@ class StyleBar : public FloatingPanelFrame {
 public:
     static constexpr std::chrono::milliseconds defaultCommitDelay{300};
 
-    StyleBar(EditorModel& model, QWidget* parent = nullptr, std::chrono::milliseconds commitDelay = defaultCommitDelay);
+    /// "Other color…" opens `colorPanel`.
+    StyleBar(EditorModel& model, ColorPanelBridge& colorPanel, QWidget* parent = nullptr,
+             std::chrono::milliseconds commitDelay = defaultCommitDelay);
 
     /// With an annotation selected: its shape is a text or a counter;
     /// otherwise the tool is one of those.
@@ -122,6 +125,7 @@ private:
     Target currentTarget() const;
 
     EditorModel& model_;
+    ColorPanelBridge& colorPanel_;
     std::vector<ColorDot*> paletteDots_;
     ColorDot* customDot_ = nullptr;
     SizePreview* preview_ = nullptr;
