@@ -138,6 +138,9 @@ inline std::unique_ptr<app::ConverterModel> makeConverterModel(std::shared_ptr<c
     app::ConverterModel::Services services;
     services.engine = std::move(engine);
     services.maximumConcurrency = concurrency;
+    // The machine's time, as the application's.
+    services.clock = std::make_shared<BootClock>();
+    services.sleeper = std::make_shared<TimerSleeper>();
     return std::make_unique<app::ConverterModel>(std::move(services), std::make_shared<MemoryDefaultsDomain>());
 }
 

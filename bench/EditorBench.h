@@ -4,13 +4,18 @@
 
 #include "BusyCapture.h"
 
+#include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Editor/EditorModel.h"
+#include "Editor/Views/EditorViewServices.h"
 
 #include "Async/Sleeper.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/HistoryRepository.h"
+#include "Platform/Clipboard.h"
+#include "Platform/FileDialogs.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
+#include "UI/ColorPanelBridge.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -126,5 +131,42 @@ inline void timeDragMoves(QWidget* viewport, QPointF start, bool repaint, std::v
         },
         perEvent);
 }
+
+/// The application's own pieces, as its environment makes them, for the
+/// editor's benchmarks; made before the model or window they serve.
+struct RealEditorPieces {
+    app::CoreEditorRecognition recognition;
+    app::SystemClipboard clipboard;
+    app::ColorPanelBridge colorPanel;
+
+    /// Over the machine's image loader (files found through `bookmarks`).
+    app::EditorServices services(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks) {
+        return app::EditorServices{
+            .sleeper = sleeper,
+            .images = app::EditorImageSource::real(bookmarks),
+            .thumbnailPool = app::EditorServices::makeThumbnailPool(),
+            .fileDialogs = std::make_shared<app::QtFileDialogs>(),
+            .bookmarks = std::move(bookmarks),
+            .recognition = recognition,
+            .clipboard = clipboard,
+        };
+    }
+    /// Over `images`, without dialogs or bookmarks.
+    app::EditorServices services(Sleeper& sleeper, app::EditorImageSource images) {
+        return app::EditorServices{
+            .sleeper = sleeper,
+            .images = std::move(images),
+            .thumbnailPool = app::EditorServices::makeThumbnailPool(),
+            .fileDialogs = nullptr,
+            .bookmarks = nullptr,
+            .recognition = recognition,
+            .clipboard = clipboard,
+        };
+    }
+    app::EditorViewServices viewServices(Sleeper& sleeper) {
+        return {.liveText = std::make_shared<app::CoreLiveTextAnalyzer>(), .liveTextSleeper = sleeper,
+                .colorPanel = colorPanel};
+    }
+};
 
 } // namespace tavrelo::bench

@@ -138,12 +138,20 @@ void report(benchmark::State& state, double thumbnailMs, double stallMs) {
     state.counters["longest_stall_ms"] = stallMs;
 }
 
+/// The panels' countdown clock: the machine's, as the application's.
+const ContinuousClock& previewClock() {
+    static const BootClock clock;
+    return clock;
+}
+
 void warmUp() {
     static bool done = false;
     if (done) return;
     done = true;
     FloatingPreviewServices services;
+    services.thumbnail = libvipsThumbnails();
     services.copyToClipboard = [](const QString&) { return true; };
+    services.clock = &previewClock();
     FloatingPreviewController controller([](Uuid) {}, services);
     QElapsedTimer clock;
     clock.start();
@@ -165,6 +173,7 @@ void BM_ShowToFirstPaint(benchmark::State& state) {
         services.thumbnail = thumbnails.function();
         services.copyToClipboard = [](const QString&) { return true; };
         services.reducesMotion = [] { return true; };
+        services.clock = &previewClock();
         auto controller = std::make_unique<FloatingPreviewController>([](Uuid) {}, services);
         QElapsedTimer clock;
         FirstPaint paint(clock);

@@ -32,6 +32,7 @@
 
 #include "Converter/ConverterModel.h"
 #include "Converter/Views/ConverterView.h"
+#include "UI/ColorPanelBridge.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/NativeImageEngine.h"
 #include "ImageProcessing/VipsRuntime.h"
@@ -120,7 +121,9 @@ struct Surface {
 
     Surface(Arm arm, ConverterModel& model) {
         if (arm == Arm::window) {
-            auto view = std::make_unique<app::ConverterView>(model);
+            // The panel is never opened here.
+            static app::ColorPanelBridge colorPanel;
+            auto view = std::make_unique<app::ConverterView>(model, colorPanel);
             table = view->table();
             widget = std::move(view);
         } else if (arm == Arm::peer) {

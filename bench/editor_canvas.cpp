@@ -127,6 +127,7 @@ private:
 enum class Variant { imageAlone, annotations, cropAndSelection };
 
 struct CanvasEditor : bench::SingleCaptureStores {
+    bench::RealEditorPieces pieces;
     std::unique_ptr<app::EditorModel> model;
     std::unique_ptr<app::AnnotationCanvas> canvas;
 
@@ -147,7 +148,7 @@ struct CanvasEditor : bench::SingleCaptureStores {
         };
         model = std::make_unique<app::EditorModel>(
             std::make_shared<bench::MemoryHistory>(std::vector<CaptureRecord>{record}), drafts, preferences,
-            app::EditorServices{sleeper, images, app::EditorServices::makeThumbnailPool(), nullptr, nullptr});
+            pieces.services(sleeper, images));
         model->windowDidShow();
         (void)model->reloadTabs();
         bench::spinUntil([&] { return model->currentLoadState() == app::ImageLoadState::loaded; });
@@ -195,7 +196,8 @@ FirstPaintSplit firstPaintOnce(int serial) {
     auto drafts = makeActor<DraftStore>(folder.file("Drafts"));
     (void)drafts->saveImmediately(
         AnnotationDraft{bench::busyDocument(Size{kWidth, kHeight}, {.serial = serial}), std::nullopt}, large.id());
-    auto services = app::EditorServices::real(sleeper, CoreServices().bookmarks());
+    bench::RealEditorPieces pieces;
+    auto services = pieces.services(sleeper, CoreServices().bookmarks());
     services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> { return std::nullopt; };
     // The real loader, timed where it runs.
     auto loadMs = std::make_shared<std::atomic<double>>(0);

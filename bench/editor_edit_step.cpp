@@ -23,6 +23,7 @@ using namespace tavrelo;
 namespace {
 
 struct Editor : bench::SingleCaptureStores {
+    bench::RealEditorPieces pieces;
     std::unique_ptr<app::EditorModel> model;
     std::size_t observed = 0;
 
@@ -39,7 +40,7 @@ struct Editor : bench::SingleCaptureStores {
         };
         model = std::make_unique<app::EditorModel>(
             std::make_shared<bench::MemoryHistory>(std::vector<CaptureRecord>{record}), drafts, preferences,
-            app::EditorServices{sleeper, images, app::EditorServices::makeThumbnailPool(), nullptr, nullptr});
+            pieces.services(sleeper, images));
         QObject::connect(model.get(), &app::EditorModel::sessionChanged,
                          [this](const Uuid&) { observed += model->currentSession()->document().annotations->size(); });
         model->windowDidShow();

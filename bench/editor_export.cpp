@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     const QImage source = screenshotLike();
     const std::string savedPath = folder.file("saved.png");
     auto dialogs = std::make_shared<AnsweringDialogs>(savedPath);
+    bench::RealEditorPieces pieces;
     app::EditorServices services{
         .sleeper = sleeper,
         .images = {[source](const StoredFileReference&) -> std::optional<QImage> { return source; },
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
         .thumbnailPool = app::EditorServices::makeThumbnailPool(),
         .fileDialogs = dialogs,
         .bookmarks = nullptr,
+        .recognition = pieces.recognition,
+        .clipboard = pieces.clipboard,
         .temporaryFiles = app::PrivateTemporaryFiles(folder.file("Private")),
     };
     auto model =

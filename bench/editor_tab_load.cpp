@@ -64,6 +64,7 @@ using bench::StallMeter;
 
 void BM_SelectToLoaded(benchmark::State& state) {
     TimerSleeper sleeper;
+    bench::RealEditorPieces pieces;
     auto bookmarks = CoreServices().bookmarks();
     PreferencesModel preferences(
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
@@ -73,7 +74,7 @@ void BM_SelectToLoaded(benchmark::State& state) {
     double stall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto services = app::EditorServices::real(sleeper, bookmarks);
+        auto services = pieces.services(sleeper, bookmarks);
         services.images.thumbnail = [](const StoredFileReference&, int) -> std::optional<QImage> {
             return std::nullopt;
         };

@@ -77,6 +77,7 @@ struct World {
     MemoryDefaultsDomain defaults;
     app::Appearance appearance{defaults, nullptr};
     app::UpdateController updates{nullptr, QString()};
+    bench::RealEditorPieces pieces;
     std::unique_ptr<app::EditorModel> model;
 
     explicit World(std::optional<AnnotationDocument> draft = std::nullopt) {
@@ -84,8 +85,7 @@ struct World {
         const std::shared_ptr<const BookmarkProvider> bookmarks = CoreServices().bookmarks();
         model = std::make_unique<app::EditorModel>(
             std::make_shared<bench::MemoryHistory>(captures().records), drafts, preferences,
-            app::EditorServices{sleeper, app::EditorImageSource::real(bookmarks),
-                                app::EditorServices::makeThumbnailPool(), nullptr, bookmarks});
+            pieces.services(sleeper, bookmarks));
     }
     ~World() {
         model.reset();
@@ -107,7 +107,8 @@ void BM_WindowOpen(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         World world;
-        app::EditorWindowController controller(*world.model, world.defaults, world.appearance, world.updates, [] {});
+        app::EditorWindowController controller(*world.model, world.defaults, world.appearance, world.updates,
+                                               world.pieces.viewServices(world.sleeper), [] {});
         std::optional<qint64> laidOut, tabsAt, loadedAt;
         QElapsedTimer clock;
         QObject::connect(world.model.get(), &app::EditorModel::tabsChanged, [&] {
@@ -202,8 +203,9 @@ void BM_DragUnderPanels(benchmark::State& state) {
     std::unique_ptr<app::AnnotationCanvas> bare;
     app::AnnotationCanvasView* view = nullptr;
     if (full) {
-        controller = std::make_unique<app::EditorWindowController>(*world.model, world.defaults, world.appearance,
-                                                                   world.updates, [] {});
+        controller = std::make_unique<app::EditorWindowController>(
+            *world.model, world.defaults, world.appearance, world.updates, world.pieces.viewServices(world.sleeper),
+            [] {});
         controller->show();
         world.loaded();
         controller->window()->resize(kWindow);

@@ -10,6 +10,7 @@
 #include "Capture/SystemEvents.h"
 #include "Converter/ConverterModel.h"
 #include "Converter/Views/ConverterView.h"
+#include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Editor/Views/EditorWindowController.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/NativeImageEngine.h"
@@ -28,7 +29,6 @@
 #include "App/SettingsWindow.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -46,10 +46,10 @@ std::function<void(Uuid)> openInEditor(AppEnvironment* environment) {
     };
 }
 
-bool copyFileToClipboard(const QString& path) {
+bool copyFileToClipboard(Clipboard& clipboard, const QString& path) {
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(path)});
-    QGuiApplication::clipboard()->setMimeData(data);
+    clipboard.setMimeData(data);
     return true;
 }
 
@@ -113,7 +113,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
       }),
       windows_({
           // The window is made at the first open, and with it the model.
-          .converter = [this] { return new ConverterView(converter()); },
+          .converter = [this] { return new ConverterView(converter(), colorPanel_); },
           .settings = [this] { return makeSettingsWindow(*this); },
           .onboarding = [this] { return makeOnboardingWindow(); },
       }) {
@@ -139,18 +139,36 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
             .fileRouting = CoreServices::fileRouting(),
         });
     // A decode or thumbnail still running when the quit begins ends at once.
-    auto editorServices = EditorServices::real(sleeper_, bookmarks_, termination_.stopToken());
-    editorServices.temporaryFiles = temporaryFiles_;
-    EditorRecognition& recognition = editorServices.recognition;
-    editor_ = std::make_unique<EditorModel>(history_, drafts_, preferences_, std::move(editorServices));
-    recognitionWarmUp_ = std::make_unique<RecognitionWarmUp>(*editor_, recognition);
-    editorWindow_ = std::make_unique<EditorWindowController>(*editor_, *defaults_, *appearance_, updates_,
-                                                             [this] { openSettings(); });
+    editor_ = std::make_unique<EditorModel>(
+        history_, drafts_, preferences_,
+        EditorServices{
+            .sleeper = sleeper_,
+            .images = EditorImageSource::real(bookmarks_, termination_.stopToken()),
+            .thumbnailPool = EditorServices::makeThumbnailPool(),
+            .fileDialogs = std::shared_ptr<FileDialogs>(std::shared_ptr<FileDialogs>{}, &dialogs_),
+            .bookmarks = bookmarks_,
+            .recognition = recognition_,
+            .clipboard = clipboard_,
+            .reveal = [this](const QString& path) { fileManager_->reveal(path); },
+            .temporaryFiles = temporaryFiles_,
+        });
+    recognitionWarmUp_ = std::make_unique<RecognitionWarmUp>(*editor_, recognition_);
+    editorWindow_ = std::make_unique<EditorWindowController>(
+        *editor_, *defaults_, *appearance_, updates_,
+        EditorViewServices{
+            .liveText = std::make_shared<CoreLiveTextAnalyzer>(),
+            .liveTextSleeper = sleeper_,
+            .colorPanel = colorPanel_,
+        },
+        [this] { openSettings(); });
     floatingPreview_ = std::make_unique<FloatingPreviewController>(
         openInEditor(this), FloatingPreviewServices{
                                 .thumbnail = libvipsThumbnails(termination_.stopToken()),
-                                .copyToClipboard = copyFileToClipboard,
+                                .copyToClipboard = [this](const QString& path) {
+                                    return copyFileToClipboard(clipboard_, path);
+                                },
                                 .reducesMotion = [desktop = desktop_.get()] { return desktop->reducesMotion(); },
+                                .clock = &clock_,
                             });
     notifier_ = std::make_unique<CaptureNotifier>(openInEditor(this), *notificationCenter_,
                                                   libvipsThumbnails(termination_.stopToken()),
@@ -211,6 +229,8 @@ ConverterModel& AppEnvironment::converter() {
                         for (const std::string& p : paths) list << QString::fromStdString(p);
                         fileManager_->reveal(list);
                     },
+                .clock = std::shared_ptr<const ContinuousClock>(std::shared_ptr<const ContinuousClock>{}, &clock_),
+                .sleeper = std::shared_ptr<Sleeper>(std::shared_ptr<Sleeper>{}, &sleeper_),
             },
             defaults_);
         termination_.addQuitStep([converter = QPointer<ConverterModel>(converter_.get())]() -> QCoro::Task<void> {

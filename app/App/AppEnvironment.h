@@ -13,6 +13,7 @@
 #include "UI/ActivationPolicy.h"
 #include "App/ActiveWindows.h"
 #include "App/CaptureResponse.h"
+#include "Platform/Clipboard.h"
 #include "Platform/FileDialogs.h"
 #include "Platform/FileManager.h"
 #include "Platform/PrivateTemporaryFiles.h"
@@ -32,6 +33,7 @@
 #include "CaptureMonitor/ScreenshotSystemSettings.h"
 #include "CaptureMonitor/SystemScreenshotPreferences.h"
 #include "Editor/EditorModel.h"
+#include "UI/ColorPanelBridge.h"
 #include "Persistence/AppStorageLocations.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
@@ -133,6 +135,10 @@ public:
     const ScreenshotToolSetup& screenshotTool() const { return screenshotTool_; }
     /// The system's settings panes (the autostart folder for the login item).
     SystemSettingsPanes& settingsPanes() { return settingsPanes_; }
+    /// The desktop's clipboard, the one every window copies to.
+    Clipboard& clipboard() { return clipboard_; }
+    /// The colour panel the editor's and the converter's windows share.
+    ColorPanelBridge& colorPanel() { return colorPanel_; }
     /// Made at its first use (with its probe of the encoders); registers its quit step then.
     ConverterModel& converter();
     bool hasConverter() const { return converter_ != nullptr; }
@@ -181,6 +187,9 @@ private:
     std::unique_ptr<FileManager> fileManager_;
     BootClock clock_;
     TimerSleeper sleeper_;
+    SystemClipboard clipboard_;
+    CoreEditorRecognition recognition_;
+    ColorPanelBridge colorPanel_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<EditorModel> editor_;
     /// Before the editor model goes, so it never reads a model being destroyed.

@@ -19,7 +19,7 @@ SettingsView* makeSettingsWindow(AppEnvironment& environment) {
     auto* screenshots = new CaptureSettingsView(
         environment.capture(), environment.preferences(),
         [&environment](CaptureAction action) { return environment.setCaptureAction(action); },
-        environment.settingsPanes(), environment.screenshotSettingsInMemory());
+        environment.settingsPanes(), environment.clipboard(), environment.screenshotSettingsInMemory());
     window->addPage(screenshots, Wording::text("Screenshots"), QStringLiteral("camera.viewfinder"),
                     [screenshots] { screenshots->comesOnScreen(); });
     window->addPage(new EditorSettingsView(environment.preferences()), Wording::text("Editor"),

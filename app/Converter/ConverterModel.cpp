@@ -25,8 +25,7 @@ ConverterModel::Services withDefaults(ConverterModel::Services services) {
             return service.run(std::move(items), std::move(settings));
         };
     }
-    if (!services.clock) services.clock = std::make_shared<BootClock>();
-    if (!services.sleeper) services.sleeper = std::make_shared<TimerSleeper>();
+    Q_ASSERT(services.clock && services.sleeper);
     return services;
 }
 

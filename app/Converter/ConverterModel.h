@@ -123,7 +123,7 @@ public:
         std::shared_ptr<FileDialogs> fileDialogs;
         /// Without one, revealing does nothing.
         Reveal reveal;
-        /// Defaults: BootClock and TimerSleeper.
+        /// Time the progress updates and the quit's limit (required).
         std::shared_ptr<const ContinuousClock> clock;
         std::shared_ptr<Sleeper> sleeper;
     };

@@ -96,6 +96,9 @@ public:
                 PreferencesModel& preferences, EditorServices services, QObject* parent = nullptr);
     ~EditorModel() override;
 
+    /// The clipboard the editor's copies go to (its views' too).
+    Clipboard& clipboard() const { return services_.clipboard; }
+
     // Observed state.
     const std::vector<EditorTab>& tabs() const { return tabs_; }
     const std::optional<Uuid>& selectedID() const { return selectedID_; }

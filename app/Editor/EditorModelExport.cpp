@@ -7,6 +7,7 @@
 
 #include "Editor/EditorModel.h"
 
+#include "Platform/Clipboard.h"
 #include "Platform/FileDialogs.h"
 #include "Async/MemoryReturn.h"
 #include "Async/ThreadPool.h"
@@ -129,7 +130,7 @@ QCoro::Task<bool> EditorModel::copyResult() {
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), bytes.png);
     if (!bytes.tiff.isEmpty()) data->setData(QStringLiteral("image/tiff"), bytes.tiff);
-    QGuiApplication::clipboard()->setMimeData(data);
+    services_.clipboard.setMimeData(data);
     markExported(source->tab, source->document);
     returnFreeMemorySoon();
     co_return true;

@@ -5,10 +5,8 @@
 
 #include "Editor/EditorModel.h"
 
+#include "Platform/Clipboard.h"
 #include "Foundation/MainThread.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace tavrelo::app {
 
@@ -27,7 +25,7 @@ RecognitionState::Host EditorModel::recognitionHost() {
         .editTab = [this](const Uuid& tab,
                           const std::function<void(AnnotationSession&)>& change) { editTab(tab, change); },
         .failed = [this](QString message) { setErrorMessage(std::move(message)); },
-        .copy = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        .copy = [this](const QString& text) { services_.clipboard.setText(text); },
     };
 }
 

@@ -1,8 +1,5 @@
 #include "Editor/EditorServices.h"
 
-#include "Platform/FileDialogs.h"
-#include "Platform/FileManager.h"
-#include "Platform/UrlOpener.h"
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "Persistence/BookmarkProvider.h"
 #include "Persistence/FileReferences.h"
@@ -28,11 +25,6 @@ EditorImageSource EditorImageSource::real(std::shared_ptr<const BookmarkProvider
             return ImageLoader::thumbnail(found->url, maxPixelSize, stop);
         },
     };
-}
-
-CoreEditorRecognition& CoreEditorRecognition::shared() {
-    static CoreEditorRecognition recognition;
-    return recognition;
 }
 
 void CoreEditorRecognition::warmUp() { TextRecognizer::warmUp(); }
@@ -63,24 +55,6 @@ std::shared_ptr<QThreadPool> EditorServices::makeThumbnailPool() {
     pool->setMaxThreadCount(1);
     pool->setThreadPriority(QThread::LowPriority);
     return pool;
-}
-
-EditorServices EditorServices::real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks,
-                                    std::stop_token stop) {
-    return EditorServices{
-        .sleeper = sleeper,
-        .images = EditorImageSource::real(bookmarks, std::move(stop)),
-        .thumbnailPool = makeThumbnailPool(),
-        .fileDialogs = std::make_shared<QtFileDialogs>(),
-        .bookmarks = std::move(bookmarks),
-        .reveal =
-            [opener = std::make_shared<DesktopUrlOpener>(),
-             manager = std::make_shared<std::unique_ptr<FileManager>>()](const QString& path) {
-                // Made on first use, on the main thread, where it lives.
-                if (!*manager) *manager = std::make_unique<FileManager>(*opener);
-                (*manager)->reveal(path);
-            },
-    };
 }
 
 } // namespace tavrelo::app

@@ -2,9 +2,9 @@
 // What the editor model needs from outside, as replaceable seams: time, the
 // decoding of images and thumbnails, the pool thumbnails decode on, the open
 // and save dialogs, the bookmarks of opened files, text recognition, the file
-// manager, the private folder of dragged files, the flattening of a document
-// and the formats this machine encodes. The application builds the real ones
-// with real(); tests hand in their own.
+// manager, the clipboard, the private folder of dragged files, the flattening
+// of a document and the formats this machine encodes. The composition root
+// hands in the application's own pieces; tests hand in fakes.
 
 #include "Platform/PrivateTemporaryFiles.h"
 #include "Foundation/Expected.h"
@@ -35,6 +35,7 @@ class Sleeper;
 
 namespace tavrelo::app {
 
+class Clipboard;
 class FileDialogs;
 
 /// Both functions run on pool threads; nothing means the file was not found
@@ -77,8 +78,6 @@ public:
 /// The core's recogniser on its recognition pool.
 class CoreEditorRecognition final : public EditorRecognition {
 public:
-    /// The one the application uses; it keeps no state.
-    static CoreEditorRecognition& shared();
     QCoro::Task<Expected<RecognizedText, TextRecognitionError>> recognizeFlattened(QImage image,
                                                                                    AnnotationDocument document,
                                                                                    std::optional<QRectF> region,
@@ -106,7 +105,9 @@ struct EditorServices {
     std::shared_ptr<FileDialogs> fileDialogs;
     /// Makes the references of opened images.
     std::shared_ptr<const BookmarkProvider> bookmarks;
-    EditorRecognition& recognition = CoreEditorRecognition::shared();
+    EditorRecognition& recognition;
+    /// Where copied text and exports go.
+    Clipboard& clipboard;
     /// Shows a file selected in the file manager; does nothing unless set.
     std::function<void(const QString& path)> reveal = [](const QString&) {};
     /// Where dragged-out files are written: the user's private folder.
@@ -116,9 +117,6 @@ struct EditorServices {
     /// export, so that building the editor starts no image library.
     std::function<std::set<ImageFormat>()> encodableFormats = [] { return encodableImageFormats(); };
 
-    /// The application's services over the given sleeper and bookmarks.
-    static EditorServices real(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks,
-                               std::stop_token stop = {});
     /// A pool of one low-priority thread.
     static std::shared_ptr<QThreadPool> makeThumbnailPool();
 };

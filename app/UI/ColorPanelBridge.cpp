@@ -4,9 +4,10 @@
 
 namespace tavrelo::app {
 
-ColorPanelBridge& ColorPanelBridge::shared() {
-    static ColorPanelBridge bridge;
-    return bridge;
+ColorPanelBridge::~ColorPanelBridge() {
+    if (!dialog_) return;
+    QObject::disconnect(reports_);
+    if (!dialog_->parent()) delete dialog_.data();
 }
 
 void ColorPanelBridge::show(RGBAColor initial, Handler onChange, QWidget* window) {
@@ -16,8 +17,8 @@ void ColorPanelBridge::show(RGBAColor initial, Handler onChange, QWidget* window
         // Owned by the window it floats over, so it goes with that window.
         dialog_ = new QColorDialog(over);
         dialog_->setOptions(QColorDialog::DontUseNativeDialog | QColorDialog::NoButtons);
-        QObject::connect(dialog_, &QColorDialog::currentColorChanged, dialog_,
-                         [this](const QColor& color) { colorChanged(color); });
+        reports_ = QObject::connect(dialog_, &QColorDialog::currentColorChanged, dialog_,
+                                    [this](const QColor& color) { colorChanged(color); });
         dialog_->setWindowFlags(Qt::Tool);
     } else if (dialog_->parentWidget() != over) {
         dialog_->setParent(over, Qt::Tool);

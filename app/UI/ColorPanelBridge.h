@@ -1,11 +1,12 @@
 #pragma once
-// The one colour panel of the process: a non-modal QColorDialog tool window
+// The colour panel of the windows that share it: a non-modal QColorDialog tool window
 // over the editor, without alpha and without buttons, drawn by Qt itself (a
 // desktop's own dialog may not report live changes). Every change the user
 // makes reaches the handler of the latest show(), as an opaque colour.
 
 #include "Models/RGBAColor.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -20,8 +21,12 @@ class ColorPanelBridge {
 public:
     using Handler = std::function<void(RGBAColor)>;
 
-    /// Made on first use; lives for the rest of the process.
-    static ColorPanelBridge& shared();
+    /// The panel itself is made at the first show().
+    ColorPanelBridge() = default;
+    ColorPanelBridge(const ColorPanelBridge&) = delete;
+    ColorPanelBridge& operator=(const ColorPanelBridge&) = delete;
+    /// A panel its window still owns stays, reporting to no one.
+    ~ColorPanelBridge();
 
     /// Replaces the handler, shows `initial` (its red, green and blue, alpha
     /// 1) and raises the panel over `window`'s top-level window.
@@ -35,8 +40,8 @@ public:
     void colorChanged(const QColor& color);
 
 private:
-    ColorPanelBridge() = default;
     QPointer<QColorDialog> dialog_;
+    QMetaObject::Connection reports_;
     Handler onChange_;
 };
 

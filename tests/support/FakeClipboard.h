@@ -36,6 +36,14 @@ public:
         return true;
     }
     const QMimeData* current() const { return contents.empty() ? nullptr : contents.back().get(); }
+    /// Empties it, as a cleared clipboard, and forgets what it was given.
+    void clear() {
+        texts.clear();
+        contents.clear();
+        copiedFiles.clear();
+    }
+    /// The current content's plain text; empty when nothing was set.
+    QString text() const { return current() ? current()->text() : QString(); }
 };
 
 } // namespace tavrelo::test

@@ -9,6 +9,7 @@
 #include "Platform/SystemSettingsPanes.h"
 #include "Settings/Capture/CaptureActionPicker.h"
 #include "support/CaptureControllerHarness.h"
+#include "support/FakeClipboard.h"
 #include "support/HeldAnswers.h"
 
 #include <vector>
@@ -22,6 +23,8 @@ struct ScreenshotsPageWorld : ControllerHarness {
         .store = [this](CaptureAction a) { preferences.update([a](AppPreferences& p) { p.captureAction = a; }); },
     }};
     app::SystemSettingsPanes panes{opener, QString::fromStdString(dir.path() + "/autostart")};
+    /// Where the page's Copy of the watched folder goes.
+    FakeClipboard clipboard;
     bool notificationSettingsFound = true;
     std::vector<QStringList> startedCommands;
 

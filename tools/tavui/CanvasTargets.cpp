@@ -87,6 +87,8 @@ public:
                 .thumbnailPool = harness_.thumbnailPool,
                 .fileDialogs = harness_.dialogs,
                 .bookmarks = harness_.bookmarks,
+                .recognition = harness_.recognition,
+                .clipboard = harness_.clipboard,
             });
         EditorModel& model = *harness_.model;
         model.windowDidShow();

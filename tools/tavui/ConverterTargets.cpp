@@ -5,6 +5,7 @@
 
 #include "Converter/Views/ConverterOptionsView.h"
 #include "Converter/Views/ConverterView.h"
+#include "UI/ColorPanelBridge.h"
 #include "UI/Kit/FloatingPanelFrame.h"
 #include "UI/Wording.h"
 
@@ -28,6 +29,7 @@ using SetUp = std::function<void(ConverterHarness&)>;
 /// The harness a page is built over; made first and gone last.
 struct SceneModel {
     ConverterHarness h;
+    app::ColorPanelBridge colorPanel;
     explicit SceneModel(const SetUp& setUp) {
         if (setUp) setUp(h);
         if (!h.model) h.make();
@@ -41,7 +43,7 @@ struct SceneModel {
 
 class ConverterPage : private SceneModel, public ConverterView {
 public:
-    explicit ConverterPage(const SetUp& setUp) : SceneModel(setUp), ConverterView(*h.model) {}
+    explicit ConverterPage(const SetUp& setUp) : SceneModel(setUp), ConverterView(*h.model, colorPanel) {}
 };
 
 tavui::Target windowTarget(QString description, SetUp setUp, std::function<void(QWidget&)> prepare = {},

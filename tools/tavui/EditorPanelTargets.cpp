@@ -9,6 +9,7 @@
 #include "Editor/Views/SensitiveDataNotice.h"
 #include "Editor/Views/StyleBar.h"
 #include "Editor/Views/ZoomControl.h"
+#include "UI/ColorPanelBridge.h"
 
 #include "app/Editor/EditorModelHarness.h"
 
@@ -95,7 +96,9 @@ tavui::Target panelTarget(QString description, std::function<void(EditorHarness&
 }
 
 QWidget* makeStyleBar(EditorModel& model, QWidget* parent) {
-    return new StyleBar(model, parent);
+    // The shots never open the panel; one serves every bar.
+    static ColorPanelBridge colorPanel;
+    return new StyleBar(model, colorPanel, parent);
 }
 
 const tavui::Register styleBarText("editor.style-bar.text-tool",

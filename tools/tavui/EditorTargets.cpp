@@ -48,7 +48,8 @@ class FixtureWindow : private WorldHolder, public EditorWindow {
 public:
     FixtureWindow(std::unique_ptr<EditorWorld> w, QSize size)
         : WorldHolder{std::move(w)},
-          EditorWindow(world->model(), world->defaults(), world->appearance(), world->updates(), [] {}),
+          EditorWindow(world->model(), world->defaults(), world->appearance(), world->updates(),
+                       world->viewServices(), [] {}),
           size_(size) {
         // adjustSize() would hold a window to two thirds of the (offscreen) screen.
         setFixedSize(size);
@@ -160,7 +161,8 @@ const tavui::Register window("editor.window",
 int showWindow(const tavui::ShotContext& context) {
     EditorWorld world(context.fixtureDir, context.scheme, threeTabs());
     EditorModel& model = world.model();
-    EditorWindowController controller(model, world.defaults(), world.appearance(), world.updates(), [] {});
+    EditorWindowController controller(model, world.defaults(), world.appearance(), world.updates(),
+                                      world.viewServices(), [] {});
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&model] { model.flushAllDraftsImmediately(); });
     controller.show(world.fixture() ? std::optional(world.fixture()->selected) : std::nullopt);
     EditorWindow& window = *controller.window();

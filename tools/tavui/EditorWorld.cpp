@@ -1,7 +1,7 @@
 #include "EditorWorld.h"
 
-#include "Platform/FileDialogs.h"
 #include "Async/Actor.h"
+#include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Persistence/DraftStore.h"
 #include "Persistence/JSONHistoryRepository.h"
 #include "Composition/CoreServices.h"
@@ -37,15 +37,16 @@ EditorWorld::EditorWorld(const std::optional<QString>& fixtureDir, ColorScheme s
     drafts_ = core.makeDrafts(QDir(folder).filePath(QStringLiteral("Drafts")).toStdString());
     const std::shared_ptr<const BookmarkProvider> bookmarks = core.bookmarks();
     EditorRecognition& recognition =
-        options.stallRecognition ? static_cast<EditorRecognition&>(stalled_) : CoreEditorRecognition::shared();
+        options.stallRecognition ? static_cast<EditorRecognition&>(stalled_) : recognition_;
     model_ = std::make_unique<EditorModel>(history_, drafts_, preferences_,
                                            EditorServices{
                                                .sleeper = sleeper_,
                                                .images = EditorImageSource::real(bookmarks),
                                                .thumbnailPool = EditorServices::makeThumbnailPool(),
-                                               .fileDialogs = std::make_shared<QtFileDialogs>(),
+                                               .fileDialogs = dialogs_,
                                                .bookmarks = bookmarks,
                                                .recognition = recognition,
+                                               .clipboard = clipboard_,
                                                .render = options.failRender
                                                              ? EditorRenderFunction(
                                                                    [](const QImage&, const AnnotationDocument&)
@@ -55,6 +56,12 @@ EditorWorld::EditorWorld(const std::optional<QString>& fixtureDir, ColorScheme s
                                                                    })
                                                              : EditorRenderFunction(&AnnotationRenderer::render),
                                            });
+}
+
+EditorViewServices EditorWorld::viewServices() {
+    return {.liveText = std::make_shared<CoreLiveTextAnalyzer>(),
+            .liveTextSleeper = sleeper_,
+            .colorPanel = colorPanel_};
 }
 
 EditorWorld::~EditorWorld() {

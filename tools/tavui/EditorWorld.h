@@ -9,9 +9,13 @@
 #include "Platform/Updates/UpdateController.h"
 #include "Async/Sleeper.h"
 #include "Editor/EditorModel.h"
+#include "Editor/Views/EditorViewServices.h"
+#include "Platform/Clipboard.h"
+#include "Platform/FileDialogs.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesModel.h"
 #include "UI/Appearance.h"
+#include "UI/ColorPanelBridge.h"
 #include "support/FakeEditorRecognition.h"
 #include "support/FakeUpdateBackend.h"
 
@@ -47,6 +51,10 @@ public:
     tavrelo::app::Appearance& appearance() { return appearance_; }
     tavrelo::app::UpdateController& updates() { return updates_; }
     tavrelo::test::FakeUpdateBackend& updater() { return *updater_; }
+    tavrelo::Sleeper& sleeper() { return sleeper_; }
+    tavrelo::app::ColorPanelBridge& colorPanel() { return colorPanel_; }
+    /// The editor window's pieces: the real live-text reader, sleeper and colour panel.
+    tavrelo::app::EditorViewServices viewServices();
 
     /// Reloads the tabs and selects `tab` (the fixture's selection when none),
     /// then waits until its image has loaded or failed.
@@ -67,6 +75,10 @@ private:
     std::shared_ptr<tavrelo::test::FakeUpdateBackend> updater_;
     tavrelo::app::UpdateController updates_;
     tavrelo::test::FakeEditorRecognition stalled_;
+    tavrelo::app::CoreEditorRecognition recognition_;
+    tavrelo::app::SystemClipboard clipboard_;
+    tavrelo::app::ColorPanelBridge colorPanel_;
+    std::shared_ptr<tavrelo::app::QtFileDialogs> dialogs_ = std::make_shared<tavrelo::app::QtFileDialogs>();
     std::unique_ptr<tavrelo::app::EditorModel> model_;
 };
 

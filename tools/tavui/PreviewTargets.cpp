@@ -145,6 +145,7 @@ public:
         };
         services.copyToClipboard = [](const QString&) { return true; };
         services.timing.autoHide = std::chrono::minutes(10);
+        services.clock = &clock();
         controller_ = std::make_unique<FloatingPreviewController>([](Uuid) {}, services);
         for (std::size_t i = 0; i < stackScreens().size(); ++i) {
             const std::string path = "/home/alice/Pictures/Screenshot-" + std::to_string(i);

@@ -54,8 +54,8 @@ public:
         if (!test::runUntil([&] { return !w.controller->status().is(WatcherStatus::Kind::starting); }))
             std::fprintf(stderr, "tavui: the watcher did not settle\n");
         w.controller->refreshSystemState();
-        page_ = new CaptureSettingsView(*w.controller, w.preferences, w.setCaptureAction(), w.panes, setup.inMemory,
-                                        this);
+        page_ = new CaptureSettingsView(*w.controller, w.preferences, w.setCaptureAction(), w.panes, w.clipboard,
+                                        setup.inMemory, this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page_);

@@ -1,6 +1,5 @@
 #include "Capture/Preview/FloatingPreviewController.h"
 
-#include "Platform/Clipboard.h"
 #include "Capture/OrderedPoolWork.h"
 #include "Capture/Preview/PreviewLayout.h"
 #include "Capture/Preview/PreviewPanel.h"
@@ -33,12 +32,7 @@ FloatingPreviewController::FloatingPreviewController(std::function<void(Uuid)> o
                                                      QObject* parent)
     : QObject(parent), onEdit_(std::move(onEdit)), services_(std::move(services)),
       thumbnails_(std::make_unique<OrderedPoolWork<std::optional<QImage>>>(services_.pool)) {
-    if (!services_.copyToClipboard)
-        services_.copyToClipboard = [](const QString& path) { return SystemClipboard().copyImageFile(path); };
-    if (!services_.clock) {
-        ownClock_ = std::make_unique<BootClock>();
-        services_.clock = ownClock_.get();
-    }
+    Q_ASSERT(services_.thumbnail && services_.copyToClipboard && services_.clock);
 }
 
 FloatingPreviewController::~FloatingPreviewController() {

@@ -38,14 +38,15 @@ namespace tavrelo::app {
 class PreviewPanel;
 template <class R> class OrderedPoolWork;
 
+/// The thumbnails, the clipboard's copy and the clock are required.
 struct FloatingPreviewServices {
-    ThumbnailFunction thumbnail = libvipsThumbnails();
+    ThumbnailFunction thumbnail;
     /// Puts the capture file on the clipboard; its result is not looked at.
     std::function<bool(const QString& path)> copyToClipboard;
     /// The desktop asks for less motion (DesktopSettings::reducesMotion).
     std::function<bool()> reducesMotion;
     PreviewTiming timing;
-    /// For the countdown's pauses; a BootClock when null.
+    /// For the countdown's pauses.
     const ContinuousClock* clock = nullptr;
     /// Where thumbnails are made; a one-thread pool of the controller's own when null.
     QThreadPool* pool = nullptr;
@@ -54,7 +55,7 @@ struct FloatingPreviewServices {
 class FloatingPreviewController : public QObject {
     Q_OBJECT
 public:
-    FloatingPreviewController(std::function<void(Uuid)> onEdit, FloatingPreviewServices services = {},
+    FloatingPreviewController(std::function<void(Uuid)> onEdit, FloatingPreviewServices services,
                               QObject* parent = nullptr);
     ~FloatingPreviewController() override;
 
@@ -75,7 +76,6 @@ private:
 
     std::function<void(Uuid)> onEdit_;
     FloatingPreviewServices services_;
-    std::unique_ptr<ContinuousClock> ownClock_;
     std::vector<PreviewPanel*> panels_;
     /// Panels fading out; deleted with the controller if still there.
     std::vector<QPointer<PreviewPanel>> leaving_;

@@ -113,9 +113,9 @@ int ConverterOptionsView::qualityStep(double quality) {
     return std::clamp(qRound(quality * 20), 1, 20);
 }
 
-ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<std::optional<Uuid>()> previewTarget,
-                                           QWidget* parent)
-    : QScrollArea(parent), model_(model), previewTarget_(std::move(previewTarget)) {
+ConverterOptionsView::ConverterOptionsView(ConverterModel& model, ColorPanelBridge& colorPanel,
+                                           std::function<std::optional<Uuid>()> previewTarget, QWidget* parent)
+    : QScrollArea(parent), model_(model), colorPanel_(colorPanel), previewTarget_(std::move(previewTarget)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,7 +164,7 @@ ConverterOptionsView::ConverterOptionsView(ConverterModel& model, std::function<
     swatch_ = swatch;
     swatch_->setAccessibleName(Wording::text("Background for transparent areas"));
     connect(swatch_, &QAbstractButton::clicked, this, [this] {
-        ColorPanelBridge::shared().show(
+        colorPanel_.show(
             model_.settings().background,
             [self = QPointer<ConverterOptionsView>(this)](RGBAColor color) {
                 // The form is inert while a batch runs; so is its panel.

@@ -27,6 +27,7 @@ class QSlider;
 
 namespace tavrelo::app {
 
+class ColorPanelBridge;
 class ConverterModel;
 class ElidedLabel;
 class SegmentedControl;
@@ -35,9 +36,10 @@ class Spinner;
 class ConverterOptionsView : public QScrollArea {
     Q_OBJECT
 public:
-    /// `previewTarget`: the row "Preview Result…" asks for (none: the model's first).
-    ConverterOptionsView(ConverterModel& model, std::function<std::optional<Uuid>()> previewTarget,
-                         QWidget* parent = nullptr);
+    /// `previewTarget`: the row "Preview Result…" asks for (none: the model's
+    /// first); the background's swatch opens `colorPanel`.
+    ConverterOptionsView(ConverterModel& model, ColorPanelBridge& colorPanel,
+                         std::function<std::optional<Uuid>()> previewTarget, QWidget* parent = nullptr);
 
     /// The quality slider's step for a quality (1 to 20), and back.
     static int qualityStep(double quality);
@@ -81,6 +83,7 @@ private:
     void showNumber(QLineEdit* field, std::int64_t value);
 
     ConverterModel& model_;
+    ColorPanelBridge& colorPanel_;
     std::function<std::optional<Uuid>()> previewTarget_;
     QWidget* form_;
     SegmentedControl* format_;

@@ -107,7 +107,8 @@ QVBoxLayout* columnIn(QWidget* widget, const QMargins& margins) {
 
 } // namespace
 
-ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+ConverterView::ConverterView(ConverterModel& model, ColorPanelBridge& colorPanel, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("converter"));
     setWindowTitle(Wording::text("Convert Images"));
     resize(980, 640);
@@ -206,7 +207,7 @@ ConverterView::ConverterView(ConverterModel& model, QWidget* parent) : QWidget(p
     optionsPanel_ = new FloatingPanelFrame(12);
     auto* optionsColumn = columnIn(optionsPanel_, {0, 6, 4, 6});
     options_ = new ConverterOptionsView(
-        model_, [this] { return firstSelected(); }, optionsPanel_);
+        model_, colorPanel, [this] { return firstSelected(); }, optionsPanel_);
     optionsColumn->addWidget(options_);
 
     root->addWidget(new WorkArea(listPanel_, optionsPanel_, this), 1);

@@ -33,6 +33,7 @@ class QTableView;
 
 namespace tavrelo::app {
 
+class ColorPanelBridge;
 class ConverterModel;
 class ConverterOptionsView;
 class ConverterTableModel;
@@ -49,7 +50,8 @@ public:
     static constexpr int optionsWidth = 330;
     static constexpr int panelGap = 16;
 
-    explicit ConverterView(ConverterModel& model, QWidget* parent = nullptr);
+    /// The options' background swatch opens `colorPanel`.
+    ConverterView(ConverterModel& model, ColorPanelBridge& colorPanel, QWidget* parent = nullptr);
     ~ConverterView() override;
 
     QSize sizeHint() const override { return {980, 640}; }

@@ -5,10 +5,8 @@
 #include "Editor/Canvas/CanvasGeometry.h"
 #include "Editor/Canvas/LiveTextLayer.h"
 #include "Editor/EditorModel.h"
+#include "Platform/Clipboard.h"
 #include "Preferences/PreferencesModel.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <cmath>
 
@@ -325,7 +323,7 @@ void CanvasInteraction::copy() {
     if (model_->tool() == EditorTool::recognizeText && layer_ && layer_->supported()) {
         const QString selected = layer_->selectedText();
         if (!selected.isEmpty()) {
-            QGuiApplication::clipboard()->setText(selected);
+            model_->clipboard().setText(selected);
             return;
         }
     }

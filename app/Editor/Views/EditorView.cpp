@@ -1,9 +1,7 @@
 #include "Editor/Views/EditorView.h"
 
 #include "Platform/Updates/UpdateController.h"
-#include "Async/Sleeper.h"
 #include "Editor/Canvas/AnnotationCanvas.h"
-#include "Editor/Canvas/LiveTextAnalyzer.h"
 #include "Editor/EditorModel.h"
 #include "Editor/Views/EditorTopBar.h"
 #include "Editor/Views/RecognizedTextSheet.h"
@@ -109,7 +107,8 @@ QSize EditorView::panelSize(const QWidget* panel) {
 }
 
 EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance& appearance,
-                       AppAppearance initialAppearance, std::function<void()> openSettings, QWidget* parent)
+                       AppAppearance initialAppearance, EditorViewServices services,
+                       std::function<void()> openSettings, QWidget* parent)
     : QWidget(parent), model_(model), updates_(updates) {
     setMinimumSize(980, 560);
     auto* column = new QVBoxLayout(this);
@@ -166,9 +165,7 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
         if (weak) weak->reportZoom(magnification);
     };
     canvas_ = new AnnotationCanvas(model_, std::move(actions), stack_);
-    // The sleeper holds no state, so one for the process outlives every canvas.
-    static TimerSleeper liveTextSleeper;
-    canvas_->enableLiveText(std::make_shared<CoreLiveTextAnalyzer>(), liveTextSleeper);
+    canvas_->enableLiveText(std::move(services.liveText), services.liveTextSleeper);
     stack_->addWidget(canvas_);
 
     unavailable_ = new EmptyState(QStringLiteral("photo.badge.exclamationmark"), tr("Not available"),
@@ -187,7 +184,7 @@ EditorView::EditorView(EditorModel& model, UpdateController& updates, Appearance
     stack_->addWidget(unavailable_);
 
     rail_ = new ToolRail(model_, content_);
-    styleBar_ = new StyleBar(model_, content_);
+    styleBar_ = new StyleBar(model_, services.colorPanel, content_);
     zoomPill_ = new ZoomControl(model_, content_);
     setNotice(new SensitiveDataNotice(model_, content_));
 

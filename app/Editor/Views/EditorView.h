@@ -9,6 +9,7 @@
 //
 // It acts only through the model; its own state is the open confirmation.
 
+#include "Editor/Views/EditorViewServices.h"
 #include "UI/Appearance.h"
 
 #include <QPointer>
@@ -64,7 +65,7 @@ public:
     static constexpr int panelPadding = 16;
 
     EditorView(EditorModel& model, UpdateController& updates, Appearance& appearance, AppAppearance initialAppearance,
-               std::function<void()> openSettings, QWidget* parent = nullptr);
+               EditorViewServices services, std::function<void()> openSettings, QWidget* parent = nullptr);
     ~EditorView() override;
 
     EditorTopBar* topBar() const { return topBar_; }

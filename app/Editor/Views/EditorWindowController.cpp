@@ -24,12 +24,14 @@ QCoro::Task<void> refreshTabs(QPointer<EditorModel> model, bool reload, std::opt
 } // namespace
 
 EditorWindow::EditorWindow(EditorModel& model, DefaultsDomain& defaults, Appearance& appearance,
-                           UpdateController& updates, std::function<void()> openSettings, QWidget* parent)
+                           UpdateController& updates, EditorViewServices services, std::function<void()> openSettings,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window), model_(model), defaults_(defaults) {
     setWindowTitle(tr("Tavrelo Editor"));
     setMinimumSize(minimumContentSize);
     // The root view paints the bar colour under everything.
-    view_ = new EditorView(model_, updates, appearance, Appearance::current(defaults_), std::move(openSettings), this);
+    view_ = new EditorView(model_, updates, appearance, Appearance::current(defaults_), std::move(services),
+                           std::move(openSettings), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -94,12 +96,14 @@ void EditorWindow::timerEvent(QTimerEvent* event) {
 
 EditorWindowController::EditorWindowController(EditorModel& model, DefaultsDomain& standardDefaults,
                                                Appearance& appearance, UpdateController& updates,
-                                               std::function<void()> openSettings, QObject* parent)
+                                               EditorViewServices services, std::function<void()> openSettings,
+                                               QObject* parent)
     : QObject(parent),
       model_(model),
       defaults_(standardDefaults),
       appearance_(appearance),
       updates_(updates),
+      services_(std::move(services)),
       openSettings_(std::move(openSettings)) {
     model_.setHideWindow([self = QPointer<EditorWindowController>(this)] {
         if (self && self->window_) self->window_->close();
@@ -109,7 +113,7 @@ EditorWindowController::EditorWindowController(EditorModel& model, DefaultsDomai
 EditorWindowController::~EditorWindowController() { delete window_.data(); }
 
 EditorWindow& EditorWindowController::makeWindow() {
-    window_ = new EditorWindow(model_, defaults_, appearance_, updates_, openSettings_);
+    window_ = new EditorWindow(model_, defaults_, appearance_, updates_, services_, openSettings_);
     return *window_;
 }
 

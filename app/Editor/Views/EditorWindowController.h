@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "Editor/UuidMetaType.h"
+#include "Editor/Views/EditorViewServices.h"
 #include "UI/Appearance.h"
 
 #include <QBasicTimer>
@@ -44,7 +45,7 @@ public:
     static constexpr QSize minimumContentSize{980, 560};
 
     EditorWindow(EditorModel& model, DefaultsDomain& defaults, Appearance& appearance, UpdateController& updates,
-                 std::function<void()> openSettings, QWidget* parent = nullptr);
+                 EditorViewServices services, std::function<void()> openSettings, QWidget* parent = nullptr);
 
     EditorView& view() const { return *view_; }
     /// Restores the saved frame, or centres the default size on the screen.
@@ -71,10 +72,11 @@ class EditorWindowController : public QObject {
     Q_OBJECT
 public:
     /// `standardDefaults` keeps the window's frame and gives the stored
-    /// appearance; `openSettings` opens the settings window.
+    /// appearance; `services` go to the window's view; `openSettings` opens
+    /// the settings window.
     EditorWindowController(EditorModel& model, DefaultsDomain& standardDefaults, Appearance& appearance,
-                           UpdateController& updates, std::function<void()> openSettings,
-                           QObject* parent = nullptr);
+                           UpdateController& updates, EditorViewServices services,
+                           std::function<void()> openSettings, QObject* parent = nullptr);
     ~EditorWindowController() override;
 
     /// Shows the window (made on first use), raised and activated; selects
@@ -91,6 +93,7 @@ private:
     DefaultsDomain& defaults_;
     Appearance& appearance_;
     UpdateController& updates_;
+    EditorViewServices services_;
     std::function<void()> openSettings_;
     QPointer<EditorWindow> window_;
 };

@@ -1,14 +1,13 @@
 #include "Editor/Views/RecognizedTextSheet.h"
 
 #include "Editor/EditorModel.h"
+#include "Platform/Clipboard.h"
 #include "UI/Kit/EmptyState.h"
 #include "UI/Kit/PillButton.h"
 #include "UI/Kit/SymbolView.h"
 #include "UI/Theme.h"
 #include "UI/Wording.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,9 +133,7 @@ void RecognizedTextSheet::refresh() {
 }
 
 void RecognizedTextSheet::copy() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text_ ? text_->toPlainText() : QString());
+    model_.clipboard().setText(text_ ? text_->toPlainText() : QString());
     copiedAgain_ = true;
     refresh();
 }

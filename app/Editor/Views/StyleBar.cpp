@@ -114,7 +114,8 @@ void SizePreview::paintEvent(QPaintEvent*) {
     painter.drawEllipse(centre, diameter_ / 2, diameter_ / 2);
 }
 
-StyleBar::StyleBar(EditorModel& model, QWidget* parent) : FloatingPanelFrame(12, parent), model_(model) {
+StyleBar::StyleBar(EditorModel& model, ColorPanelBridge& colorPanel, QWidget* parent)
+    : FloatingPanelFrame(12, parent), model_(model), colorPanel_(colorPanel) {
     build();
 
     for (auto signal : {&EditorModel::styleChanged, &EditorModel::toolChanged, &EditorModel::fillShapesChanged})
@@ -145,7 +146,7 @@ void StyleBar::build() {
     customDot_ = new ColorDot(std::nullopt, tr("Other color…"), this);
     connect(customDot_, &QAbstractButton::clicked, this, [this] {
         QPointer<EditorModel> model(&model_);
-        ColorPanelBridge::shared().show(
+        colorPanel_.show(
             model_.style().strokeColor,
             [model](RGBAColor color) {
                 if (model) model->setStrokeColorLive(color);

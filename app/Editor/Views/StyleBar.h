@@ -32,6 +32,7 @@ class QSlider;
 
 namespace tavrelo::app {
 
+class ColorPanelBridge;
 class EditorModel;
 class IconButton;
 class SegmentedControl;
@@ -79,7 +80,8 @@ private:
 class StyleBar : public FloatingPanelFrame {
     Q_OBJECT
 public:
-    explicit StyleBar(EditorModel& model, QWidget* parent = nullptr);
+    /// "Other color…" opens `colorPanel`.
+    StyleBar(EditorModel& model, ColorPanelBridge& colorPanel, QWidget* parent = nullptr);
 
     /// With an annotation selected: its shape is a text or a counter;
     /// otherwise the tool is one of those.
@@ -110,6 +112,7 @@ private:
     void sliderMoved(int value);
 
     EditorModel& model_;
+    ColorPanelBridge& colorPanel_;
     std::vector<ColorDot*> paletteDots_;
     ColorDot* customDot_ = nullptr;
     SizePreview* preview_ = nullptr;

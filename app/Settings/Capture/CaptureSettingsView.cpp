@@ -116,7 +116,7 @@ QWidget* column(QWidget* owner, int spacing) {
 
 CaptureSettingsView::CaptureSettingsView(CaptureController& controller, PreferencesModel& preferences,
                                          CaptureActionPicker::Setter setCaptureAction, SystemSettingsPanes& panes,
-                                         bool settingsInMemory, QWidget* parent)
+                                         Clipboard& clipboard, bool settingsInMemory, QWidget* parent)
     : QScrollArea(parent), controller_(controller), preferences_(preferences) {
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -147,7 +147,7 @@ CaptureSettingsView::CaptureSettingsView(CaptureController& controller, Preferen
         status->layout()->addWidget(line);
 
     options_ = new ScreenshotOptionsView(controller_, preferences_, settingsInMemory);
-    folders_ = new FolderSetupView(controller_, preferences_);
+    folders_ = new FolderSetupView(controller_, preferences_, clipboard);
     behavior_ = new CaptureBehaviorView(controller_, preferences_, std::move(setCaptureAction), panes);
     const std::pair<const char*, QWidget*> contents[] = {
         {"Status", status},

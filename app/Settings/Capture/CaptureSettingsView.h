@@ -21,6 +21,7 @@ enum class RoutingWarning;
 namespace tavrelo::app {
 
 class Card;
+class Clipboard;
 class CaptureBehaviorView;
 class CaptureController;
 class FolderSetupView;
@@ -38,7 +39,7 @@ public:
 
     CaptureSettingsView(CaptureController& controller, PreferencesModel& preferences,
                         CaptureActionPicker::Setter setCaptureAction, SystemSettingsPanes& panes,
-                        bool settingsInMemory, QWidget* parent = nullptr);
+                        Clipboard& clipboard, bool settingsInMemory, QWidget* parent = nullptr);
 
     /// The window shows the page (a program show or a change of tab).
     void comesOnScreen();

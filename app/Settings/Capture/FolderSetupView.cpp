@@ -1,6 +1,7 @@
 #include "Settings/Capture/FolderSetupView.h"
 
 #include "Capture/CaptureController.h"
+#include "Platform/Clipboard.h"
 #include "Preferences/PreferencesModel.h"
 #include "UI/Formatters.h"
 #include "UI/Kit/ElidedLabel.h"
@@ -11,8 +12,6 @@
 #include "UI/Wording.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -82,8 +81,9 @@ void WrappingPathView::resizeEvent(QResizeEvent* event) {
 
 // ---- FolderSetupView ----
 
-FolderSetupView::FolderSetupView(CaptureController& controller, PreferencesModel& preferences, QWidget* parent)
-    : QWidget(parent), controller_(controller), preferences_(preferences),
+FolderSetupView::FolderSetupView(CaptureController& controller, PreferencesModel& preferences, Clipboard& clipboard,
+                                 QWidget* parent)
+    : QWidget(parent), controller_(controller), preferences_(preferences), clipboard_(clipboard),
       locationBox_(new QGroupBox(Wording::text("macOS screenshot location"), this)),
       locationPath_(new WrappingPathView(locationBox_)),
       implicitNote_(captionLabel(
@@ -119,7 +119,7 @@ FolderSetupView::FolderSetupView(CaptureController& controller, PreferencesModel
     auto* copy = new QAction(Wording::text("Copy"), watchedFolder_);
     connect(copy, &QAction::triggered, this, [this] {
         if (const auto& source = preferences_.preferences().sourceFolder)
-            QApplication::clipboard()->setText(shownPath(source->path()));
+            clipboard_.setText(shownPath(source->path()));
     });
     watchedFolder_->addAction(copy);
     watchedFolder_->setContextMenuPolicy(Qt::ActionsContextMenu);

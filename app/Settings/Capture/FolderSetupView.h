@@ -21,6 +21,7 @@ class PreferencesModel;
 namespace tavrelo::app {
 
 class CaptureController;
+class Clipboard;
 class ElidedLabel;
 class NoteLine;
 class PillButton;
@@ -46,7 +47,9 @@ protected:
 class FolderSetupView : public QWidget {
     Q_OBJECT
 public:
-    FolderSetupView(CaptureController& controller, PreferencesModel& preferences, QWidget* parent = nullptr);
+    /// The watched folder's Copy puts its path on `clipboard`.
+    FolderSetupView(CaptureController& controller, PreferencesModel& preferences, Clipboard& clipboard,
+                    QWidget* parent = nullptr);
 
     WrappingPathView* locationPath() const { return locationPath_; }
     QLabel* implicitNote() const { return implicitNote_; }
@@ -69,6 +72,7 @@ private:
 
     CaptureController& controller_;
     PreferencesModel& preferences_;
+    Clipboard& clipboard_;
     QGroupBox* locationBox_;
     WrappingPathView* locationPath_;
     QLabel* implicitNote_;

@@ -241,12 +241,16 @@ TEST(ConverterCancel, QuittingDuringARunOfRealFilesLeavesNoTemporaryFile) {
     app::ConverterModel::Services services;
     services.engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
     services.maximumConcurrency = 2;
+    services.clock = h.clock;
+    services.sleeper = h.sleeper;
     ConverterModel model(std::move(services), h.defaults);
     model.add({dir.path()});
     ASSERT_TRUE(test::runUntil([&] { return !model.isEnumerating(); }));
     ASSERT_EQ(model.rows().size(), 12u);
     model.start();
     ASSERT_TRUE(test::runUntil([&] {
+        // The progress shows once its flush interval has passed.
+        h.clock->advance(app::ConverterModel::flushInterval);
         return std::any_of(model.rows().begin(), model.rows().end(),
                            [](const auto& r) { return r.status.kind == Kind::converting; });
     }));
@@ -394,6 +398,8 @@ TEST(ConverterPreview, RealFilesWriteNothingAndAFailureKeepsThePreviousPreview) 
     app::ConverterModel::Services services;
     const auto engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
     services.engine = engine;
+    services.clock = h.clock;
+    services.sleeper = h.sleeper;
     ConverterModel model(std::move(services), h.defaults);
     model.add({dir.file("wide.png"), dir.file("notimage.png")});
     ASSERT_TRUE(test::runUntil([&] { return !model.isEnumerating(); }));
@@ -434,6 +440,8 @@ TEST(ConverterRunsRealFiles, AFolderOfMixedFilesConvertsIntoItsStructure) {
     ConverterHarness h;
     app::ConverterModel::Services services;
     services.engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
+    services.clock = h.clock;
+    services.sleeper = h.sleeper;
     ConverterModel model(std::move(services), h.defaults);
     model.add({in});
     ASSERT_TRUE(test::runUntil([&] { return !model.isEnumerating(); }));

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -173,7 +171,7 @@ TEST(EditorExport, EditorExportWritesFilesInTheFormatTheirNamesSay) {
 
 TEST(EditorExport, ACopyPutsPngThenTiffOnTheClipboardAndMarksTheTab) {
     Edited h;
-    QGuiApplication::clipboard()->setText("earlier");
+    h.clipboard.setText("earlier");
     // The bytes are exactly the encoder's, of the flattened image.
     const auto flattened = AnnotationRenderer::render(h.model->currentImage(), h.model->currentSession()->document());
     ASSERT_TRUE(flattened.hasValue());
@@ -181,7 +179,7 @@ TEST(EditorExport, ACopyPutsPngThenTiffOnTheClipboardAndMarksTheTab) {
         app::EditorExport::encode(*flattened, {ImageFormat::png, ImageFormat::tiff}, h.encodable);
     ASSERT_TRUE(encoded[0]);
     EXPECT_TRUE(runUntilDone(h.model->copyResult()));
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* data = h.clipboard.current();
     ASSERT_NE(data, nullptr);
     QStringList expected{"image/png"};
     if (h.encodable.contains(ImageFormat::tiff)) expected << "image/tiff";

@@ -15,6 +15,7 @@
 #include "support/AnnotationBuilders.h"
 #include "support/AsyncTest.h"
 #include "support/FakeBookmarkProvider.h"
+#include "support/FakeClipboard.h"
 #include "support/FakeEditorRecognition.h"
 #include "support/FakeFileDialogs.h"
 #include "support/ManualTime.h"
@@ -192,6 +193,7 @@ struct EditorHarness {
     std::shared_ptr<FakeBookmarkProvider> bookmarks = std::make_shared<FakeBookmarkProvider>();
     std::shared_ptr<QThreadPool> thumbnailPool = app::EditorServices::makeThumbnailPool();
     FakeEditorRecognition recognition;
+    FakeClipboard clipboard;
     std::vector<QString> revealed;
     /// The root of the private temporary folder.
     std::string privateRoot = dir.file("Private");
@@ -217,6 +219,7 @@ struct EditorHarness {
                 .fileDialogs = dialogs,
                 .bookmarks = bookmarks,
                 .recognition = recognition,
+                .clipboard = clipboard,
                 .reveal = [this](const QString& p) { revealed.push_back(p); },
                 .temporaryFiles = app::PrivateTemporaryFiles(privateRoot),
                 .render = [this](const QImage& image,
@@ -339,6 +342,27 @@ struct LoadedEditor : EditorHarness {
             ++n;
         }
         return n;
+    }
+};
+
+/// Services over the core's image loader (files found through `bookmarks`),
+/// with fakes for the dialogs, the recogniser and the clipboard. Made before
+/// the model it serves, so it outlives it.
+struct RealImageServices {
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    FakeEditorRecognition recognition;
+    FakeClipboard clipboard;
+
+    app::EditorServices over(Sleeper& sleeper, std::shared_ptr<const BookmarkProvider> bookmarks) {
+        return app::EditorServices{
+            .sleeper = sleeper,
+            .images = app::EditorImageSource::real(bookmarks),
+            .thumbnailPool = app::EditorServices::makeThumbnailPool(),
+            .fileDialogs = dialogs,
+            .bookmarks = std::move(bookmarks),
+            .recognition = recognition,
+            .clipboard = clipboard,
+        };
     }
 };
 

@@ -1,4 +1,4 @@
-#include "Editor/EditorModel.h"
+#include "EditorModelHarness.h"
 
 #include "Composition/CoreServices.h"
 #include "Persistence/DraftStore.h"
@@ -45,6 +45,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
         std::make_shared<UserDefaultsPreferencesStore>(std::make_shared<MemoryDefaultsDomain>()));
     preferences.update([](AppPreferences& p) { p.recentTabLimit = RecentTabLimit::three; });
     const auto bookmarks = CoreServices().bookmarks();
+    RealImageServices services;
 
     std::vector<std::string> shots;
     std::vector<Uuid> ids;
@@ -59,7 +60,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     const std::string opened = writePng(dir, "opened.png", Qt::darkBlue);
 
     auto model =
-        std::make_unique<app::EditorModel>(history, drafts, preferences, app::EditorServices::real(sleeper, bookmarks));
+        std::make_unique<app::EditorModel>(history, drafts, preferences, services.over(sleeper, bookmarks));
     model->windowDidShow();
     model->openImages({opened});
     ASSERT_TRUE(runUntil([&] { return model->tabs().size() == 4; }));
@@ -95,7 +96,7 @@ TEST(EditorModelWithRealStores, DrawsSavesRestoresAndWritesAtQuit) {
     QThreadPool::globalInstance()->waitForDone();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     model =
-        std::make_unique<app::EditorModel>(history, drafts, preferences, app::EditorServices::real(sleeper, bookmarks));
+        std::make_unique<app::EditorModel>(history, drafts, preferences, services.over(sleeper, bookmarks));
     model->windowDidShow();
     runUntilDone(model->reloadTabs());
     EXPECT_EQ(tabPaths(*model), (std::vector<std::string>{shots[3], shots[2], shots[1]}));

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QSignalSpy>
 
 namespace tavrelo::test {
@@ -232,7 +230,7 @@ TEST(EditorRecognition, EachOutcomeShowsCopiesOrReportsAsItShould) {
         SCOPED_TRACE(c.name);
         EditorHarness h;
         h.loadedCapture(10);
-        QGuiApplication::clipboard()->setText(earlier);
+        h.clipboard.setText(earlier);
         LogCapture log;
         QSignalSpy shown(h.model.get(), &app::EditorModel::recognizedTextChanged);
         h.model->recognizeText(std::nullopt);
@@ -247,7 +245,7 @@ TEST(EditorRecognition, EachOutcomeShowsCopiesOrReportsAsItShould) {
         } else {
             EXPECT_FALSE(h.model->recognizedText());
         }
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+        EXPECT_EQ(h.clipboard.text(), c.clipboard);
         EXPECT_EQ(h.model->errorMessage(), c.error);
         EXPECT_EQ(log.messages("app"), c.appLog);
     }
@@ -371,16 +369,18 @@ TEST(EditorRecognition, SummaryCountsKindsInTheirFixedOrderInTheLocalesList) {
 TEST(EditorRecognitionWithTesseract, RedactsTheMailAndTheIbanAndCopiesTheText) {
     LocaleGuard guard;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Made before the harness, so it outlives the model.
+    app::CoreEditorRecognition real;
     EditorHarness h;
     h.model.reset();
-    auto& real = app::CoreEditorRecognition::shared();
     h.model = std::make_unique<app::EditorModel>(h.history, h.drafts, h.preferences,
                                                  app::EditorServices{.sleeper = h.sleeper,
                                                                      .images = h.images.source(),
                                                                      .thumbnailPool = h.thumbnailPool,
                                                                      .fileDialogs = h.dialogs,
                                                                      .bookmarks = h.bookmarks,
-                                                                     .recognition = real});
+                                                                     .recognition = real,
+                                                                     .clipboard = h.clipboard});
     h.model->windowDidShow();
     const CaptureRecord tab = h.loadedCapture(10, 1000, 240);
     // The text is drawn by the core renderer, as annotations the recogniser flattens.
@@ -423,7 +423,7 @@ TEST(EditorRecognitionWithTesseract, RedactsTheMailAndTheIbanAndCopiesTheText) {
     ASSERT_TRUE(h.model->recognizedText());
     EXPECT_TRUE(h.model->recognizedText()->copied);
     EXPECT_TRUE(h.model->recognizedText()->text.contains("jane.doe@example.com"));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("jane.doe@example.com"));
+    EXPECT_TRUE(h.clipboard.text().contains("jane.doe@example.com"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Models/CaptureRecord.h"
 #include "UI/Kit/PillButton.h"
 #include "support/AsyncTest.h"
+#include "support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ TEST(FloatingPreviewOnX11, APanelAppearsInTheCornerAndTheWindowBeingTypedInKeeps
     };
     services.reducesMotion = [] { return false; };
     services.timing = timing;
+    test::ManualClock clock;
+    services.clock = &clock;
     FloatingPreviewController controller([](Uuid) {}, services);
     const CaptureRecord record(Uuid::random(), Date::now(), StoredFileReference("/shots/a.png"), std::nullopt,
                                std::nullopt, std::nullopt, std::nullopt, CaptureSource::nativeWatcher, std::nullopt);

@@ -33,6 +33,8 @@ protected:
         app::ConverterModel::Services services;
         services.engine = std::make_shared<NativeImageEngine>(ImageCodecCapabilities::current());
         services.fileDialogs = h.dialogs;
+        services.clock = h.clock;
+        services.sleeper = h.sleeper;
         h.model = std::make_unique<app::ConverterModel>(std::move(services), h.defaults);
     }
     void type(QLineEdit* field, const QString& text) {

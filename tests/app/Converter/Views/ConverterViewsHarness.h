@@ -7,6 +7,7 @@
 
 #include "Converter/Views/ConverterTableModel.h"
 #include "Converter/Views/ConverterView.h"
+#include "UI/ColorPanelBridge.h"
 #include "support/VisibleTexts.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ protected:
     /// The view over the harness's model (made first when the test has not).
     app::ConverterView& show() {
         if (!h.model) h.make();
-        view = std::make_unique<app::ConverterView>(*h.model);
+        view = std::make_unique<app::ConverterView>(*h.model, colorPanel);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return *view;
@@ -93,6 +94,7 @@ protected:
     }
 
     ConverterHarness h;
+    app::ColorPanelBridge colorPanel;
     std::unique_ptr<app::ConverterView> view;
     bool outlineDuringDrag = false;
 };

@@ -187,16 +187,16 @@ TEST_F(OptionsPanelFields, SwatchAssignsWhatThePanelReportsButNotDuringARun) {
     ConverterOptionsView& o = options([](ConverterSettings& s) { s.format = ImageFormat::jpeg; });
     h.addAndWait({"/p/a.png"});
     o.backgroundSwatch()->click();
-    ASSERT_NE(app::ColorPanelBridge::shared().dialog(), nullptr);
-    app::ColorPanelBridge::shared().colorChanged(QColor::fromRgbF(1, 0, 0, 0.5));
+    ASSERT_NE(colorPanel.dialog(), nullptr);
+    colorPanel.colorChanged(QColor::fromRgbF(1, 0, 0, 0.5));
     EXPECT_EQ(h.model->settings().background, (RGBAColor{1, 0, 0, 1})) << "opaque";
     h.model->start();
-    app::ColorPanelBridge::shared().colorChanged(QColor::fromRgbF(0, 0, 1, 1));
+    colorPanel.colorChanged(QColor::fromRgbF(0, 0, 1, 1));
     EXPECT_EQ(h.model->settings().background, (RGBAColor{1, 0, 0, 1})) << "the form is inert during a run";
     EXPECT_FALSE(o.form()->isEnabled());
     endRun(h);
     EXPECT_TRUE(o.form()->isEnabled());
-    app::ColorPanelBridge::shared().dialog()->hide();
+    colorPanel.dialog()->hide();
 }
 
 TEST_F(OptionsPanelFields, PreviewResultTakesTheFirstListedSelectedRow) {

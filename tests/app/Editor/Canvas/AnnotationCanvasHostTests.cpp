@@ -157,8 +157,9 @@ TEST(AnnotationCanvasHost, DrawsOnARealModelAndTheDraftHoldsIt) {
     const CaptureRecord record(Uuid::random(), Date(1000), StoredFileReference(path), std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt, CaptureSource::nativeWatcher, std::nullopt);
     ASSERT_TRUE(runUntilDone(history->upsert(record)));
-    auto model = std::make_unique<EditorModel>(
-        history, drafts, preferences, EditorServices::real(sleeper, CoreServices().bookmarks()));
+    RealImageServices services;
+    auto model = std::make_unique<EditorModel>(history, drafts, preferences,
+                                               services.over(sleeper, CoreServices().bookmarks()));
     model->windowDidShow();
     runUntilDone(model->reloadTabs());
     model->select(record.id());

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <cmath>
 
@@ -374,7 +373,7 @@ TEST(CanvasInteraction, ASupportedLayerTakesTheRecogniseToolsPointerAndCopy) {
     EXPECT_EQ(layer.resets, 1);
 
     h.view().copy();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "selected words");
+    EXPECT_EQ(h.editor.clipboard.text(), "selected words");
     EXPECT_EQ(h.recorded.copies, 0);
     h.canvas->reset();
     EXPECT_EQ(layer.teardowns, 1);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
@@ -73,9 +72,9 @@ TEST(LiveTextCanvas, TheToolShowsTheLayerAndADragSelectsWhatCtrlCCopies) {
     EXPECT_EQ(shade({94, 36}), QColor(Qt::white));
     EXPECT_EQ(shade({120, 60}), QColor(Qt::white));
 
-    QGuiApplication::clipboard()->clear();
+    h.editor.clipboard.clear();
     EXPECT_TRUE(h.key(Qt::Key_C, Qt::ControlModifier));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ave world\nsecond l");
+    EXPECT_EQ(h.editor.clipboard.text(), "ave world\nsecond l");
     EXPECT_EQ(h.recorded.copies, 0);
 
     // A double click selects a word; a press far from the text clears the selection.
@@ -177,9 +176,9 @@ void dragAcross(AnnotationCanvasView& view, Point from, Point to) {
 }
 
 QString copied(CanvasHarness& h) {
-    QGuiApplication::clipboard()->clear();
+    h.editor.clipboard.clear();
     h.view().copy();
-    return QGuiApplication::clipboard()->text();
+    return h.editor.clipboard.text();
 }
 
 TEST(LiveTextSelectsRecognisedText, AtFitAt200PercentAndOnACroppedCapture) {
@@ -225,10 +224,10 @@ TEST(LiveTextSelectsRecognisedText, WithSupportOffNothingIsReadAndCopyCopiesTheI
     settle();
     dragAcross(h.view(), mail.addressStart, mail.addressEnd);
     EXPECT_TRUE(analyzer->calls.empty());
-    QGuiApplication::clipboard()->clear();
+    h.editor.clipboard.clear();
     h.view().copy();
     EXPECT_EQ(h.recorded.copies, 1);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_TRUE(h.editor.clipboard.text().isEmpty());
 }
 
 } // namespace

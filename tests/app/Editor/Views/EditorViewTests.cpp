@@ -36,7 +36,8 @@ using test::ViewsHarness;
 struct ViewFixture : ViewsHarness {
     std::unique_ptr<EditorView> view;
     explicit ViewFixture(QSize size = {1100, 711}) {
-        view = std::make_unique<EditorView>(*model, updates, appearance, AppAppearance::system, openSettings());
+        view = std::make_unique<EditorView>(*model, updates, appearance, AppAppearance::system, viewServices(),
+                                            openSettings());
         view->resize(size);
         view->show();
         settle();
@@ -334,7 +335,8 @@ TEST(EditorView, UpdateBannerShowsOnlyWhenAnUpdateIsReady) {
 
     test::ViewsHarness plain;
     UpdateController none(nullptr, QString());
-    EditorView unavailable(*plain.model, none, plain.appearance, AppAppearance::system, plain.openSettings());
+    EditorView unavailable(*plain.model, none, plain.appearance, AppAppearance::system, plain.viewServices(),
+                           plain.openSettings());
     unavailable.show();
     EXPECT_FALSE(unavailable.bannerRow()->isVisible());
 }

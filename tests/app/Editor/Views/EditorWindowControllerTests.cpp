@@ -17,7 +17,8 @@ using test::settle;
 struct ControllerFixture : ViewsHarness {
     std::unique_ptr<EditorWindowController> controller = make();
     std::unique_ptr<EditorWindowController> make() {
-        return std::make_unique<EditorWindowController>(*model, defaults, appearance, updates, openSettings());
+        return std::make_unique<EditorWindowController>(*model, defaults, appearance, updates, viewServices(),
+                                                        openSettings());
     }
     ~ControllerFixture() { controller.reset(); }
     /// Waits until the reload that show() started has given `n` tabs.
@@ -152,7 +153,7 @@ TEST(EditorWindowController, AMoveIsSavedAfterTheQuietTime) {
     window->move(70, 50);
     const auto before = f.defaults.value(EditorWindow::frameKey);
     test::runUntil([&] { return f.defaults.value(EditorWindow::frameKey) != before; });
-    EditorWindow probe(*f.model, f.defaults, f.appearance, f.updates, {});
+    EditorWindow probe(*f.model, f.defaults, f.appearance, f.updates, f.viewServices(), {});
     EXPECT_EQ(probe.geometry(), window->geometry());
     EXPECT_NE(probe.geometry().center(), probe.screen()->availableGeometry().center());
 }

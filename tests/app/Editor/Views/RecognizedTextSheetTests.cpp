@@ -5,7 +5,6 @@
 #include "ViewsTestSupport.h"
 #include "support/VisibleTexts.h"
 
-#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -66,12 +65,12 @@ TEST_F(RecognizedTextSheetTest, ReturnCopiesTheEditedTextAndKeepsTheSheetOpen) {
     QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(text, "Paid");
     EXPECT_EQ(text->toPlainText(), QStringLiteral("Invoice 42\nTotal 9.99\nPaid")) << "Shift+Return: a new line";
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Invoice 42\nTotal 9.99"));
+    EXPECT_EQ(h.clipboard.text(), QStringLiteral("Invoice 42\nTotal 9.99"));
 
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+        h.clipboard.setText(QStringLiteral("other"));
         QTest::keyClick(text, key);
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Invoice 42\nTotal 9.99\nPaid"));
+        EXPECT_EQ(h.clipboard.text(), QStringLiteral("Invoice 42\nTotal 9.99\nPaid"));
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_EQ(text->toPlainText(), QStringLiteral("Invoice 42\nTotal 9.99\nPaid")) << "no new line";
     }
@@ -82,18 +81,18 @@ TEST_F(RecognizedTextSheetTest, ReturnCopiesTheEditedTextAndKeepsTheSheetOpen) {
     text->clear();
     ASSERT_NE(sheet->copyButton(), nullptr);
     QTest::mouseClick(sheet->copyButton(), Qt::LeftButton);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+    EXPECT_EQ(h.clipboard.text(), QString());
     EXPECT_TRUE(sheet->isVisible());
 }
 
 TEST_F(RecognizedTextSheetTest, EscapeClosesWithoutTouchingTheClipboardAndEndsThePresentation) {
     presentRecognized({"hello"});
     auto sheet = openSheet();
-    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    h.clipboard.setText(QStringLiteral("kept"));
     QTest::keyClicks(sheet->textEdit(), "edited ");
     QTest::keyClick(sheet->textEdit(), Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(h.clipboard.text(), QStringLiteral("kept"));
     EXPECT_FALSE(model().recognizedText());
 }
 

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         EditorViewTest::SetUp();
         h.loadedCapture(1000);
-        bar = std::make_unique<StyleBar>(model(), nullptr);
+        bar = std::make_unique<StyleBar>(model(), colorPanel, nullptr);
         bar->show();
     }
     void TearDown() override { bar.reset(); }
@@ -252,7 +252,7 @@ TEST_F(StyleBarTest, TheColourPanelReportsOpaqueColoursToTheLatestHandler) {
     const Annotation line = add(arrow({1, 1}, {60, 60}));
     model().setSelectedAnnotationID(line.id());
     QTest::mouseClick(bar->customDot(), Qt::LeftButton);
-    QColorDialog* panel = ColorPanelBridge::shared().dialog();
+    QColorDialog* panel = colorPanel.dialog();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->isModal());
@@ -272,7 +272,7 @@ TEST_F(StyleBarTest, TheColourPanelReportsOpaqueColoursToTheLatestHandler) {
 
     // Another model's bar takes the panel: later changes reach it alone.
     EditorHarness other;
-    StyleBar otherBar(*other.model, nullptr);
+    StyleBar otherBar(*other.model, colorPanel, nullptr);
     QTest::mouseClick(otherBar.customDot(), Qt::LeftButton);
     Q_EMIT panel->currentColorChanged(QColor(0, 255, 0));
     EXPECT_EQ(other.model->style().strokeColor, (RGBAColor{0, 1, 0, 1}));

@@ -4,6 +4,7 @@
 
 #include "app/Editor/EditorModelHarness.h"
 
+#include "UI/ColorPanelBridge.h"
 #include "UI/Theme.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,8 @@ protected:
     }
 
     EditorHarness h;
+    /// The colour panel the test's style bars share.
+    app::ColorPanelBridge colorPanel;
 };
 
 } // namespace tavrelo::test

@@ -59,7 +59,8 @@ TEST(CaptureSettingsView, TabOrderOnX11) {
     w.controller->start();
     SettingsView window;
     window.addPage(new QWidget, "General", "gearshape");
-    auto* page = new CaptureSettingsView(*w.controller, w.preferences, w.setCaptureAction(), w.panes, false);
+    auto* page = new CaptureSettingsView(*w.controller, w.preferences, w.setCaptureAction(), w.panes, w.clipboard,
+                                         false);
     window.addPage(page, "Screenshots", "camera.viewfinder", [page] { page->comesOnScreen(); });
     window.show();
     window.activateWindow();

@@ -35,7 +35,8 @@ struct PageFixture : test::ScreenshotsPageWorld {
     std::unique_ptr<CaptureSettingsView> page;
     CaptureSettingsView& show(bool inMemory = false) {
         if (!controller) make();
-        page = std::make_unique<CaptureSettingsView>(*controller, preferences, setCaptureAction(), panes, inMemory);
+        page = std::make_unique<CaptureSettingsView>(*controller, preferences, setCaptureAction(), panes, clipboard,
+                                                     inMemory);
         page->resize(600, CaptureSettingsView::pageHeight);
         page->show();
         QApplication::processEvents();
@@ -158,7 +159,8 @@ TEST(CaptureSettingsView, TheWindowsHookRereadsTheSettingsOnShowAndTabChangeAndW
     SettingsView window;
     auto* first = new QWidget;
     window.addPage(first, "General", "gearshape");
-    auto* page = new CaptureSettingsView(*f.controller, f.preferences, f.setCaptureAction(), f.panes, false);
+    auto* page = new CaptureSettingsView(*f.controller, f.preferences, f.setCaptureAction(), f.panes, f.clipboard,
+                                         false);
     int shown = 0;
     window.addPage(page, Wording::text("Screenshots"), "camera.viewfinder", [&] {
         ++shown;

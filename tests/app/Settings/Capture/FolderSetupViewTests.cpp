@@ -7,9 +7,11 @@
 #include "Settings/Capture/TestCaptureRow.h"
 #include "UI/Wording.h"
 #include "support/CaptureControllerHarness.h"
+#include "support/FakeClipboard.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QTest>
 
@@ -50,7 +52,8 @@ TEST(FolderSetupView, SuggestionTable) {
         h.make();
         const std::optional<std::string> source = c.source(h);
         if (source) h.preferences.update([&](AppPreferences& p) { p.sourceFolder = StoredFileReference(*source); });
-        FolderSetupView view(*h.controller, h.preferences);
+        test::FakeClipboard clipboard;
+        FolderSetupView view(*h.controller, h.preferences, clipboard);
         view.resize(520, view.sizeHint().height());
         view.show();
         EXPECT_EQ(!view.suggestion()->isHidden(), c.suggested);
@@ -65,7 +68,8 @@ TEST(FolderSetupView, RefreshShowsAChangeMadeBehindTheViewAndWritesNothing) {
     h.makeStarted();
     ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.folder)));
     h.controller->refreshSystemState();
-    FolderSetupView view(*h.controller, h.preferences);
+    test::FakeClipboard clipboard;
+    FolderSetupView view(*h.controller, h.preferences, clipboard);
     view.show();
     EXPECT_EQ(view.locationPath()->path(), QString::fromStdString(h.home + "/Desktop"));
     EXPECT_FALSE(view.implicitNote()->isHidden());
@@ -93,7 +97,8 @@ TEST(FolderSetupView, AFolderThatCannotBeMadeSaysWhyUntilTheNextAdoption) {
     // The pictures folder is a regular file: the dedicated folder cannot be made inside it.
     fs::remove(h.home + "/Pictures");
     h.dir.write("home/Pictures", "not a folder");
-    FolderSetupView view(*h.controller, h.preferences);
+    test::FakeClipboard clipboard;
+    FolderSetupView view(*h.controller, h.preferences, clipboard);
     view.show();
     const AppPreferences before = h.preferences.preferences();
     QTest::mouseClick(view.useDedicatedButton(), Qt::LeftButton);
@@ -119,7 +124,8 @@ TEST(FolderSetupView, ChooseFolderStoresTheAnswerAndACancelChangesNothing) {
     test::ControllerHarness h;
     h.make();
     h.preferences.update([&](AppPreferences& p) { p.sourceFolder = StoredFileReference(h.folder); });
-    FolderSetupView view(*h.controller, h.preferences);
+    test::FakeClipboard clipboard;
+    FolderSetupView view(*h.controller, h.preferences, clipboard);
     view.show();
     h.dialogs.folderAnswers = {std::nullopt, h.other};
     QTest::mouseClick(view.chooseFolderButton(), Qt::LeftButton);
@@ -141,7 +147,8 @@ TEST(FolderSetupView, LongPathsNeverWidenThePage) {
     h.screenshotPreferences.values[screenshot_keys::location] = deep;
     h.preferences.update([&](AppPreferences& p) { p.sourceFolder = StoredFileReference(deep); });
     h.controller->refreshSystemState();
-    FolderSetupView view(*h.controller, h.preferences);
+    test::FakeClipboard clipboard;
+    FolderSetupView view(*h.controller, h.preferences, clipboard);
     EXPECT_LT(view.minimumSizeHint().width(), 400);
     view.resize(400, view.heightForWidth(400) > 0 ? view.heightForWidth(400) : 600);
     view.show();
@@ -152,6 +159,11 @@ TEST(FolderSetupView, LongPathsNeverWidenThePage) {
     // The location path wraps: all of it is there, on several lines.
     EXPECT_EQ(view.locationPath()->path(), QString::fromStdString(deep));
     EXPECT_GT(view.locationPath()->height(), 2 * view.locationPath()->fontMetrics().height());
+    // Copy in the watched folder's menu puts the whole path on the clipboard, not what is shown.
+    const QList<QAction*> menu = view.watchedFolder()->actions();
+    ASSERT_EQ(menu.size(), 1);
+    menu.front()->trigger();
+    EXPECT_EQ(clipboard.texts, std::vector<QString>{QString::fromStdString(deep)});
 }
 
 } // namespace
