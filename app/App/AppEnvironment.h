@@ -13,6 +13,7 @@
 #include "UI/ActivationPolicy.h"
 #include "App/ActiveWindows.h"
 #include "App/CaptureResponse.h"
+#include "Platform/Clipboard.h"
 #include "Platform/FileDialogs.h"
 #include "Platform/FileManager.h"
 #include "Platform/PrivateTemporaryFiles.h"
@@ -151,7 +152,7 @@ public:
     QCoro::Task<void> whenLaunchTasksIdle();
 
 private:
-    void handleCapture(const CaptureRecord& record, bool isCatchUp);
+    void handleCapture(const PipelineEvent::Captured& captured);
     /// A task of the environment's own, counted so the quit waits for it.
     void track(QCoro::Task<void> task);
     static QCoro::Task<void> finishTracked(std::shared_ptr<PendingTasks> pending, QCoro::Task<void> task);
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<FileManager> fileManager_;
     BootClock clock_;
     TimerSleeper sleeper_;
+    SystemClipboard captureClipboard_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<EditorModel> editor_;
     /// Before the editor model goes, so it never reads a model being destroyed.
