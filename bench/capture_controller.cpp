@@ -79,13 +79,13 @@ void BM_CaptureToCallback(benchmark::State& state) {
         Burst burst;
         int warnings = 0;
         // The controller sets its warning before it calls back.
-        controller.onCapture = [&](const CaptureRecord& record, bool isCatchUp) {
+        controller.onCapture = [&](const PipelineEvent::Captured& captured) {
             std::lock_guard lock(burst.mutex);
-            if (isCatchUp) {
+            if (captured.isCatchUp) {
                 ++burst.otherEvents;
                 return;
             }
-            burst.arrived(record.original().path());
+            burst.arrived(captured.record.original().path());
             if (controller.lastWarning()) ++warnings;
         };
         real.watch(folders.watched, [&](AppPreferences& p) {

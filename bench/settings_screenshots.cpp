@@ -45,7 +45,7 @@ struct Window {
         options.screenshotDefaults = nullptr;
         f.environment = std::make_unique<AppEnvironment>(std::move(options));
         f.environment->openSettings();
-        view = qobject_cast<SettingsView*>(f.environment->windows().window(QStringLiteral("settings")));
+        view = qobject_cast<SettingsView*>(f.environment->windows().window(AppWindow::settings));
         QApplication::processEvents();
     }
     void rewriteSettings(int round) {

@@ -15,7 +15,6 @@
 #include "ImageProcessing/ImageCodecCapabilities.h"
 #include "ImageProcessing/NativeImageEngine.h"
 #include "Logging/Log.h"
-#include "Persistence/FileReferences.h"
 #include "Composition/CoreServices.h"
 #include "CaptureMonitor/UserFolders.h"
 #include "Platform/MemoryDefaultsDomain.h"
@@ -128,6 +127,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
             .fileManager = *fileManager_,
             .clock = clock_,
             .sleeper = sleeper_,
+            .clipboard = clipboard_,
             .bookmarks = bookmarks_,
             // Tray idle starts no image library: the first capture pays libvips' start instead.
             .makeIntake = [core = core_](CaptureIntakeService::IsKnown isKnown) -> std::shared_ptr<CaptureIntake> {
@@ -137,6 +137,7 @@ AppEnvironment::AppEnvironment(Options options, QObject* parent)
                     core.makeIntake(std::move(isKnown), std::move(environment)));
             },
             .fileRouting = CoreServices::fileRouting(),
+            .now = [] { return Date::now(); },
         });
     // A decode or thumbnail still running when the quit begins ends at once.
     editor_ = std::make_unique<EditorModel>(
@@ -254,8 +255,8 @@ void AppEnvironment::start() {
         if (state == Qt::ApplicationActive) loginItem_.refresh();
     });
     editor_->setStartCapture([this] { (void)screenshotLauncher_.launch(); });
-    capture_->onCapture = [self = QPointer<AppEnvironment>(this)](const CaptureRecord& record, bool isCatchUp) {
-        if (self) self->handleCapture(record, isCatchUp);
+    capture_->onCapture = [self = QPointer<AppEnvironment>(this)](const PipelineEvent::Captured& captured) {
+        if (self) self->handleCapture(captured);
     };
     capture_->start();
     tabReloads_ = std::make_unique<TabReloadObserver>(preferences_, [editor = QPointer<EditorModel>(editor_.get())]()
@@ -298,7 +299,7 @@ void AppEnvironment::openConverter() { windows_.open(AppWindow::converter); }
 
 void AppEnvironment::openSettings() { windows_.open(AppWindow::settings); }
 
-void AppEnvironment::handleCapture(const CaptureRecord& record, bool isCatchUp) {
+void AppEnvironment::handleCapture(const PipelineEvent::Captured& captured) {
     const QPointer<EditorModel> editor = editor_.get();
     const CaptureResponder respond(CaptureResponder::Actions{
         .currentAction = [this] { return preferences_.preferences().captureAction; },
@@ -309,21 +310,16 @@ void AppEnvironment::handleCapture(const CaptureRecord& record, bool isCatchUp) 
                     if (editor) co_await editor->handleNewCapture(std::move(r), opened);
                 }(editor, r, openedForCapture));
             },
-        .reloadTabs =
-            [this, editor] {
-                track([](QPointer<EditorModel> editor) -> QCoro::Task<void> {
-                    if (editor) co_await editor->reloadTabs();
-                }(editor));
+        .addTab =
+            [this, editor](const CaptureRecord& r) {
+                track([](QPointer<EditorModel> editor, CaptureRecord r) -> QCoro::Task<void> {
+                    if (editor) co_await editor->addCaptureTab(std::move(r));
+                }(editor, r));
             },
-        .resolveOriginal = [this](const CaptureRecord& r) -> std::optional<std::string> {
-            auto resolved = FileReferences::resolve(r.original(), *bookmarks_);
-            if (!resolved) return std::nullopt;
-            return resolved->url;
-        },
         .showPreview = [this](const CaptureRecord& r, const std::string& path) { floatingPreview_->show(r, path); },
         .notify = [this](const CaptureRecord& r, const std::string& path) { notifier_->notify(r, path); },
     });
-    respond(record, isCatchUp);
+    respond(captured);
     // The capture's validation and thumbnail freed their buffers by now.
     returnFreeMemorySoon();
 }

@@ -160,7 +160,7 @@ private:
     /// The onboarding window, centred on the screen; finishing it closes it
     /// for good and shows the editor.
     QWidget* makeOnboardingWindow();
-    void handleCapture(const CaptureRecord& record, bool isCatchUp);
+    void handleCapture(const PipelineEvent::Captured& captured);
     /// A task of the environment's own, counted so the quit waits for it.
     void track(QCoro::Task<void> task);
     static QCoro::Task<void> finishTracked(std::shared_ptr<PendingTasks> pending, QCoro::Task<void> task);

@@ -2,25 +2,24 @@
 
 namespace tavrelo::app {
 
-void CaptureResponder::operator()(const CaptureRecord& record, bool isCatchUp) const {
-    if (isCatchUp) {
-        actions_.reloadTabs();
+void CaptureResponder::operator()(const PipelineEvent::Captured& captured) const {
+    const CaptureRecord& record = captured.record;
+    if (captured.isCatchUp) {
+        actions_.addTab(record);
         return;
     }
     const CaptureAction action = actions_.currentAction();
     const bool opensEditor = action == CaptureAction::openEditor;
     if (opensEditor) actions_.showEditor();
     actions_.tellEditor(record, opensEditor);
-    // A reference refreshed by the resolution is not stored: the pipeline has
-    // just made it, and the editor resolves it again itself.
-    const auto path = actions_.resolveOriginal(record);
-    if (!path) return;
+    if (!captured.originalFile) return;
+    const std::string& path = *captured.originalFile;
     switch (action) {
     case CaptureAction::floatingPreview:
-        actions_.showPreview(record, *path);
+        actions_.showPreview(record, path);
         break;
     case CaptureAction::notification:
-        actions_.notify(record, *path);
+        actions_.notify(record, path);
         break;
     case CaptureAction::openEditor:
     case CaptureAction::none:

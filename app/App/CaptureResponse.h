@@ -3,12 +3,14 @@
 // answer is stored, over function objects so both are tested without windows,
 // a bus or an editor.
 //
-// A catch-up capture (found at start, made while nothing watched) only
-// reloads the editor's tabs. A live one reads the capture action once: the
-// editor is shown at once for "open editor"; the editor model is told of the
-// capture for every action ("none" included); then the original file is
-// resolved and, when found, handed to the floating preview or the notifier.
+// A catch-up capture (found at start, made while nothing watched) only joins
+// the editor's tabs. A live one reads the capture action once: the editor is
+// shown at once for "open editor"; the editor model is told of the capture for
+// every action ("none" included); then, when the pipeline found the original
+// file, it is handed to the floating preview or the notifier. Nothing here
+// looks for the file again: the capture carries where it is.
 
+#include "CaptureMonitor/PipelineEvent.h"
 #include "Foundation/Uuid.h"
 #include "Models/CaptureRecord.h"
 #include "Models/PreferenceEnums.h"
@@ -29,12 +31,10 @@ public:
         std::function<CaptureAction()> currentAction;
         /// Shows the editor window with no capture selected.
         std::function<void()> showEditor;
-        /// Starts the editor model's handling of the capture (a task of its own).
+        /// Starts the editor model's handling of a live capture (a task of its own).
         std::function<void(const CaptureRecord&, bool openedForCapture)> tellEditor;
-        /// Starts a reload of the editor's tabs (a task of its own).
-        std::function<void()> reloadTabs;
-        /// Where the record's original file is now; nothing when it is gone.
-        std::function<std::optional<std::string>(const CaptureRecord&)> resolveOriginal;
+        /// Starts adding a catch-up capture to the editor's tabs (a task of its own).
+        std::function<void(const CaptureRecord&)> addTab;
         std::function<void(const CaptureRecord&, const std::string& path)> showPreview;
         std::function<void(const CaptureRecord&, const std::string& path)> notify;
     };
@@ -42,7 +42,7 @@ public:
     explicit CaptureResponder(Actions actions) : actions_(std::move(actions)) {}
 
     /// The capture controller's callback.
-    void operator()(const CaptureRecord& record, bool isCatchUp) const;
+    void operator()(const PipelineEvent::Captured& captured) const;
 
 private:
     Actions actions_;

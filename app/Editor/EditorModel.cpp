@@ -140,17 +140,42 @@ QCoro::Task<void> EditorModel::reloadTabs() {
     QPointer<EditorModel> self(this);
     const int limit = rawValue(preferences_.preferences().recentTabLimit);
     const std::shared_ptr<HistoryRepository> history = history_;
+    ++readsInFlight_;
     auto answer = co_await history->recentRecords(limit);
     if (!self) co_return;
+    --readsInFlight_;
     // A history that cannot be read leaves the opened images; nothing to tell the user.
-    const std::vector<CaptureRecord> recent = answer ? std::move(*answer) : std::vector<CaptureRecord>{};
+    recentHistory_ = answer ? std::move(*answer) : std::vector<CaptureRecord>{};
+    historyRead_ = true;
+    const std::vector<CaptureRecord> arrived =
+        readsInFlight_ == 0 ? std::exchange(arrivedDuringRead_, {}) : arrivedDuringRead_;
+    for (const CaptureRecord& record : arrived) insertRecent(record);
+    co_await rebuildTabs();
+}
 
+void EditorModel::rememberRecent(CaptureRecord record) {
+    if (readsInFlight_ > 0) arrivedDuringRead_.push_back(record);
+    insertRecent(std::move(record));
+}
+
+void EditorModel::insertRecent(CaptureRecord record) {
+    std::erase_if(recentHistory_, [&](const CaptureRecord& r) { return r.id() == record.id(); });
+    recentHistory_.insert(recentHistory_.begin(), std::move(record));
+    // Only the newest `limit` watcher captures can become tabs: no other is kept.
+    const int limit = rawValue(preferences_.preferences().recentTabLimit);
+    if (std::ssize(recentHistory_) > std::max(limit, 0)) {
+        recentHistory_ = RecentTabsPolicy::tabs(recentHistory_, limit, {}, {});
+    }
+}
+
+QCoro::Task<void> EditorModel::rebuildTabs() {
+    const int limit = rawValue(preferences_.preferences().recentTabLimit);
     // Everything below reads the state as it is now, not as it was when the
     // reload began: of overlapping reloads, the last to get here wins.
     std::vector<Uuid> previousOrder;
     previousOrder.reserve(tabs_.size());
     for (const EditorTab& t : tabs_) previousOrder.push_back(t.id());
-    const auto records = RecentTabsPolicy::tabs(recent, limit, closedTabs_, temporaryRecords_);
+    const auto records = RecentTabsPolicy::tabs(recentHistory_, limit, closedTabs_, temporaryRecords_);
     std::vector<EditorTab> next;
     next.reserve(records.size());
     for (const CaptureRecord& record : records) {
@@ -187,18 +212,35 @@ void EditorModel::dropStateForRemovedTabs() {
 QCoro::Task<void> EditorModel::handleNewCapture(CaptureRecord record, bool openedForCapture) {
     assertMainThread();
     QPointer<EditorModel> self(this);
-    // Decided on the state before the reload: edits made meanwhile do not count.
+    // Decided on the state before the tabs change: edits made meanwhile do not count.
     const std::optional<Uuid> before = selectedID_;
     const bool beforeHadChanges = before && hasUnexportedChanges(*before);
-    co_await reloadTabs();
-    if (!self) co_return;
     const Uuid added = record.id();
+    // The pipeline has just recorded it: the tabs take it from here, not from
+    // the history file, once that file was read.
+    if (historyRead_) {
+        rememberRecent(std::move(record));
+        co_await rebuildTabs();
+    } else {
+        co_await reloadTabs();
+    }
+    if (!self) co_return;
     if (!tab(added)) co_return;
     if (!before || !tab(*before)) {
         select(added);
         co_return;
     }
     select(RecentTabsPolicy::selectionAfterNewCapture(before, beforeHadChanges, added, openedForCapture));
+}
+
+QCoro::Task<void> EditorModel::addCaptureTab(CaptureRecord record) {
+    assertMainThread();
+    if (!historyRead_) {
+        co_await reloadTabs();
+        co_return;
+    }
+    rememberRecent(std::move(record));
+    co_await rebuildTabs();
 }
 
 void EditorModel::select(std::optional<Uuid> id) {

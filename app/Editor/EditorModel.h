@@ -146,8 +146,15 @@ public:
     const PreferencesModel& preferences() const { return preferences_; }
 
     // Tabs and selection.
+    /// Reads the recent history again and rebuilds the tabs from it.
     QCoro::Task<void> reloadTabs();
+    /// A live capture the pipeline has just recorded: it joins the tabs by the
+    /// recent-tabs rule, from memory (the history is not read again), and may
+    /// take the selection.
     QCoro::Task<void> handleNewCapture(CaptureRecord record, bool openedForCapture);
+    /// A capture found at start (made while nothing watched): it joins the
+    /// tabs as a live one does, and the selection stays.
+    QCoro::Task<void> addCaptureTab(CaptureRecord record);
     void select(std::optional<Uuid> id);
     void selectTab(qsizetype index);
     void closeTab(Uuid id);
@@ -286,6 +293,12 @@ private:
     // Drafts (EditorModelDrafts.cpp).
     void flushDraft(const Uuid& id);
     QCoro::Task<void> loadDraftFlags();
+    /// Rebuilds the tabs from recentHistory_ by the recent-tabs rule.
+    QCoro::Task<void> rebuildTabs();
+    /// Puts a recorded capture into recentHistory_ (replacing one with its id),
+    /// kept for the reads in flight as well.
+    void rememberRecent(CaptureRecord record);
+    void insertRecent(CaptureRecord record);
     void setDraftFlag(const Uuid& id, bool unexported);
 
     // Recognition (EditorModelRecognition.cpp).
@@ -334,6 +347,14 @@ private:
     PreferencesModel& preferences_;
     EditorServices services_;
     std::unordered_set<Uuid> closedTabs_;
+    /// The recent history as last read, with the captures recorded since.
+    std::vector<CaptureRecord> recentHistory_;
+    /// Whether the history was read once: until then a new capture reads it.
+    bool historyRead_ = false;
+    /// Reads of the history not yet answered, and the captures that arrived
+    /// meanwhile: a read may have begun before they were recorded.
+    int readsInFlight_ = 0;
+    std::vector<CaptureRecord> arrivedDuringRead_;
     std::vector<CaptureRecord> temporaryRecords_;
     ImageUseOrder imageUseOrder_;
     bool windowShown_ = false;

@@ -98,7 +98,10 @@ QCoro::Task<void> CapturePipeline::process(IntakeEvent event) {
             warning = RoutingWarning::originalNotRemoved;
         }
     }
-    yield(PipelineEvent::captured(std::move(record), warning, capture.isCatchUp));
+    // Resolved once, here: the application copies, previews and notifies with this path.
+    std::optional<std::string> originalFile;
+    if (const auto resolved = FileReferences::resolve(record.original(), *bookmarks_)) originalFile = resolved->url;
+    yield(PipelineEvent::captured(std::move(record), warning, capture.isCatchUp, std::move(originalFile)));
 }
 
 QCoro::Task<CapturePipeline::RoutedCapture> CapturePipeline::route(DetectedCapture capture) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the capture pipeline reports to the application, one event per
 // outcome: a capture routed and recorded (with a routing warning when
-// something went wrong on the way), a file the intake rejected, or the loss of
-// the watched folder.
+// something went wrong on the way, and where its original file is, found once
+// here so that no one after the pipeline looks for it again), a file the
+// intake rejected, or the loss of the watched folder.
 
 #include "CaptureMonitor/FileRoutingService.h"
 #include "CaptureMonitor/IntakeEvent.h"
@@ -20,6 +21,9 @@ public:
         CaptureRecord record;
         std::optional<RoutingWarning> warning;
         bool isCatchUp = false;
+        /// Where the record's original file is, resolved when the record was
+        /// made; nothing when it could not be found.
+        std::optional<std::string> originalFile;
         friend bool operator==(const Captured&, const Captured&) = default;
     };
     struct Rejected {
@@ -35,8 +39,9 @@ public:
     };
     using Value = std::variant<Captured, Rejected, FolderUnavailable, PermissionDenied>;
 
-    static PipelineEvent captured(CaptureRecord record, std::optional<RoutingWarning> warning, bool isCatchUp) {
-        return PipelineEvent(Captured{std::move(record), warning, isCatchUp});
+    static PipelineEvent captured(CaptureRecord record, std::optional<RoutingWarning> warning, bool isCatchUp,
+                                  std::optional<std::string> originalFile) {
+        return PipelineEvent(Captured{std::move(record), warning, isCatchUp, std::move(originalFile)});
     }
     static PipelineEvent rejected(std::string path, IntakeRejection reason) {
         return PipelineEvent(Rejected{std::move(path), reason});

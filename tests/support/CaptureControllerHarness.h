@@ -13,9 +13,11 @@
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"
 #include "support/AsyncTest.h"
+#include "support/FakeClipboard.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeSystemEvents.h"
 #include "support/FakeUrlOpener.h"
+#include "support/ImageFixtures.h"
 #include "support/ManualTime.h"
 #include "support/MemoryScreenshotPreferences.h"
 #include "support/PipelineFakes.h"
@@ -60,9 +62,11 @@ struct ControllerHarness {
     /// The real provider: the tests' folders and files are real.
     std::shared_ptr<const BookmarkProvider> bookmarks = CoreServices().bookmarks();
 
-    std::vector<QString> copies;
-    bool copyAnswer = true;
+    /// What a live capture puts on the clipboard: copiedFiles, acceptFiles.
+    FakeClipboard clipboard;
     std::vector<std::pair<CaptureRecord, bool>> captures;
+    /// The original's file each capture carried, as the pipeline found it.
+    std::vector<std::optional<std::string>> capturedFiles;
     double nowSeconds = 1000;
     std::unique_ptr<app::CaptureController> controller;
 
@@ -86,22 +90,19 @@ struct ControllerHarness {
             .fileManager = fileManager,
             .clock = bootClock,
             .sleeper = sleeper,
+            .clipboard = clipboard,
             .bookmarks = bookmarks,
             .makeIntake =
                 [this](CaptureIntakeService::IsKnown) { return std::static_pointer_cast<CaptureIntake>(intake); },
             .fileRouting = CoreServices::fileRouting(),
-            .copyImageFile =
-                [this](const QString& path) {
-                    copies.push_back(path);
-                    return copyAnswer;
-                },
-            .timing = {},
             .now = [this] { return Date(nowSeconds); },
+            .timing = {},
         };
         controller = std::make_unique<app::CaptureController>(preferences, history, resolver, settings,
                                                               std::move(services));
-        controller->onCapture = [this](const CaptureRecord& record, bool isCatchUp) {
-            captures.emplace_back(record, isCatchUp);
+        controller->onCapture = [this](const PipelineEvent::Captured& captured) {
+            captures.emplace_back(captured.record, captured.isCatchUp);
+            capturedFiles.push_back(captured.originalFile);
         };
         return *controller;
     }
@@ -138,7 +139,8 @@ struct ControllerHarness {
     /// A file in `in`, accepted as the intake would accept it, sent on the intake's current run.
     bool sendShot(const std::string& name, bool isCatchUp = false, const std::string& in = {}) {
         const std::string path = (in.empty() ? folder : in) + "/" + name;
-        dir.write(std::filesystem::relative(path, dir.path()).string(), "PNG bytes " + name);
+        // A real image: the fake clipboard copies a file's decoded forms.
+        dir.write(std::filesystem::relative(path, dir.path()).string(), plainPngBytes());
         const auto snapshot = DirectoryScanner::snapshot(path);
         if (!snapshot) throw std::runtime_error("no snapshot of " + path);
         return intake->send(IntakeEvent::accepted(

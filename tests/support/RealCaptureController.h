@@ -2,9 +2,8 @@
 // A capture controller over the real pipeline and folder intake, as the
 // application assembles it, with what a run on a temporary folder does not
 // need from the desktop made up: preferences and screenshot settings in
-// memory, fake dialogs, file manager and system events, no clipboard. The
-// real clock and sleeper. The history and the checkpoint's domain are the
-// caller's.
+// memory, fake dialogs, file manager, system events and clipboard. The real
+// clock and sleeper. The history and the checkpoint's domain are the caller's.
 
 #include "Capture/CaptureController.h"
 
@@ -12,6 +11,7 @@
 #include "Composition/CoreServices.h"
 #include "Platform/MemoryDefaultsDomain.h"
 #include "Preferences/PreferencesStore.h"
+#include "support/FakeClipboard.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeSystemEvents.h"
 #include "support/FakeUrlOpener.h"
@@ -40,10 +40,11 @@ struct RealCaptureController {
                                                       .fileManager = fileManager,
                                                       .clock = clock,
                                                       .sleeper = sleeper,
+                                                      .clipboard = clipboard,
                                                       .bookmarks = core.bookmarks(),
                                                       .makeIntake = makeIntake ? std::move(makeIntake) : realIntake(),
                                                       .fileRouting = CoreServices::fileRouting(),
-                                                      .copyImageFile = [](const QString&) { return true; }}) {}
+                                                      .now = [] { return Date::now(); }}) {}
 
     /// Onboarded and watching `folder`, with `more` of the preferences changed in the same update.
     void watch(const std::string& folder, const std::function<void(AppPreferences&)>& more = {}) {
@@ -79,6 +80,7 @@ struct RealCaptureController {
     app::FileManager fileManager{opener, QDBusConnection(QStringLiteral("not-connected"))};
     BootClock clock;
     TimerSleeper sleeper;
+    FakeClipboard clipboard;
     app::CaptureController controller;
 };
 

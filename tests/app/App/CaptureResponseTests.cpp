@@ -23,7 +23,6 @@ CaptureRecord recordAt(const std::string& path) {
 /// Every call the responder made, in order, as words.
 struct Recorder {
     CaptureAction action = CaptureAction::openEditor;
-    bool originalPresent = true;
     std::vector<std::string> calls;
 
     CaptureResponder responder() {
@@ -38,11 +37,7 @@ struct Recorder {
                 [this](const CaptureRecord&, bool opened) {
                     calls.push_back(opened ? "tell editor (opened)" : "tell editor");
                 },
-            .reloadTabs = [this] { calls.push_back("reload tabs"); },
-            .resolveOriginal = [this](const CaptureRecord& r) -> std::optional<std::string> {
-                if (!originalPresent) return std::nullopt;
-                return r.original().path();
-            },
+            .addTab = [this](const CaptureRecord&) { calls.push_back("add tab"); },
             .showPreview = [this](const CaptureRecord&, const std::string& path) { calls.push_back("preview " + path); },
             .notify = [this](const CaptureRecord&, const std::string& path) { calls.push_back("notify " + path); },
         });
@@ -57,9 +52,9 @@ struct CallbackCase {
 };
 
 TEST(CaptureResponder, DoesExactlyWhatEachActionAndKindOfCaptureAsks) {
-    const std::vector<std::string> reload{"reload tabs"};
+    const std::vector<std::string> reload{"add tab"};
     const std::vector<CallbackCase> cases{
-        // Catch-up captures only reload the tabs, whatever the action and the file.
+        // Catch-up captures only join the tabs, whatever the action and the file.
         {CaptureAction::openEditor, true, true, reload},
         {CaptureAction::openEditor, true, false, reload},
         {CaptureAction::floatingPreview, true, true, reload},
@@ -71,9 +66,9 @@ TEST(CaptureResponder, DoesExactlyWhatEachActionAndKindOfCaptureAsks) {
         // Live captures.
         {CaptureAction::openEditor, false, true, {"read action", "show editor", "tell editor (opened)"}},
         {CaptureAction::openEditor, false, false, {"read action", "show editor", "tell editor (opened)"}},
-        {CaptureAction::floatingPreview, false, true, {"read action", "tell editor", "preview /shots/a.png"}},
+        {CaptureAction::floatingPreview, false, true, {"read action", "tell editor", "preview /found/a.png"}},
         {CaptureAction::floatingPreview, false, false, {"read action", "tell editor"}},
-        {CaptureAction::notification, false, true, {"read action", "tell editor", "notify /shots/a.png"}},
+        {CaptureAction::notification, false, true, {"read action", "tell editor", "notify /found/a.png"}},
         {CaptureAction::notification, false, false, {"read action", "tell editor"}},
         {CaptureAction::none, false, true, {"read action", "tell editor"}},
         {CaptureAction::none, false, false, {"read action", "tell editor"}},
@@ -81,8 +76,10 @@ TEST(CaptureResponder, DoesExactlyWhatEachActionAndKindOfCaptureAsks) {
     for (const auto& c : cases) {
         Recorder recorder;
         recorder.action = c.action;
-        recorder.originalPresent = c.originalPresent;
-        recorder.responder()(recordAt("/shots/a.png"), c.catchUp);
+        // The file the pipeline found is used as it comes: it may differ from the record's path.
+        std::optional<std::string> found;
+        if (c.originalPresent) found = "/found/a.png";
+        recorder.responder()(PipelineEvent::Captured{recordAt("/shots/a.png"), std::nullopt, c.catchUp, found});
         EXPECT_EQ(recorder.calls, c.expected)
             << "action " << static_cast<int>(c.action) << (c.catchUp ? " catch-up" : " live")
             << (c.originalPresent ? " with its file" : " without its file");

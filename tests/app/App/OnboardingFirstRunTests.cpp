@@ -209,7 +209,7 @@ TEST(OnboardingFirstRun, ClosedUnfinishedItComesBackAtItsStepAndAfterDoneNothing
 
     // A stale request to open it afterwards shows nothing: the new window is
     // never on screen and goes away on its own.
-    const QPointer<QWidget> stale = env.windows().open(QStringLiteral("onboarding"));
+    const QPointer<QWidget> stale = env.windows().open(AppWindow::onboarding);
     ASSERT_NE(stale, nullptr);
     EXPECT_FALSE(stale->isVisible());
     EXPECT_TRUE(stale->windowHandle() == nullptr || !stale->windowHandle()->isVisible());

@@ -29,7 +29,11 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
     test::RealCaptureController real(dir.path() + "/home", history, defaults);
     app::CaptureController& controller = real.controller;
     std::vector<std::pair<CaptureRecord, bool>> captures;
-    controller.onCapture = [&](const CaptureRecord& record, bool isCatchUp) { captures.emplace_back(record, isCatchUp); };
+    std::vector<std::optional<std::string>> files;
+    controller.onCapture = [&](const PipelineEvent::Captured& captured) {
+        captures.emplace_back(captured.record, captured.isCatchUp);
+        files.push_back(captured.originalFile);
+    };
     real.watch(folder);
     controller.start();
     ASSERT_TRUE(test::runUntil([&] { return controller.status() == WatcherStatus::watching(folder); }));
@@ -39,6 +43,7 @@ TEST(CaptureControllerIntegration, ARenamedScreenshotReachesTheCallbackTheHistor
     ASSERT_TRUE(test::runUntil([&] { return captures.size() == 1; }));
     EXPECT_FALSE(captures[0].second);
     EXPECT_EQ(captures[0].first.original().path(), folder + "/shot.png");
+    EXPECT_EQ(files[0], std::optional(folder + "/shot.png"));
 
     const auto records = test::runUntilDone(history->allRecords());
     ASSERT_TRUE(records);

@@ -170,11 +170,11 @@ TEST(EditorModelTabs, ReloadAsksTheHistoryForTheLimitAndDropsTheStateOfRemovedTa
 TEST(EditorModelTabs, ANewCaptureIsSelectedUnlessTheSelectionHoldsUnexportedWork) {
     struct Case {
         const char* name;
-        std::string selected; ///< "none" for no selection
-        bool edited;          ///< the selection holds unexported changes before the capture
-        bool opened;          ///< the editor was opened for the capture
-        bool editedDuringReload;
-        std::string expected; ///< "N" for the new capture
+        std::string selected;    ///< "none" for no selection
+        bool edited;             ///< the selection holds unexported changes before the capture
+        bool opened;             ///< the editor was opened for the capture
+        bool editedWhileHandled; ///< edits begun after the capture arrived
+        std::string expected;    ///< "N" for the new capture
     };
     const Case cases[] = {
         {"nothing selected", "none", false, false, false, "N"},
@@ -182,7 +182,7 @@ TEST(EditorModelTabs, ANewCaptureIsSelectedUnlessTheSelectionHoldsUnexportedWork
         {"unexported work stays", "B", true, true, false, "B"},
         {"opened for the capture", "B", false, true, false, "N"},
         {"not opened for it", "B", false, false, false, "B"},
-        {"work begun during the reload does not count", "B", false, true, true, "N"},
+        {"work begun while the capture is handled does not count", "B", false, true, true, "N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,12 +198,11 @@ TEST(EditorModelTabs, ANewCaptureIsSelectedUnlessTheSelectionHoldsUnexportedWork
         }
         const CaptureRecord added = h.addCapture(2000);
         n.ids["N"] = added.id();
-        if (c.editedDuringReload) h.history->hold();
         auto handled = h.model->handleNewCapture(added, c.opened);
-        if (c.editedDuringReload) {
+        if (c.editedWhileHandled) {
+            // The handling waits for the tabs' draft flags: the edit lands on the old selection meanwhile.
             h.addRectangle();
             ASSERT_TRUE(h.model->hasUnexportedChanges(n.ids.at(c.selected)));
-            h.history->release();
         }
         runUntilDone(std::move(handled));
         EXPECT_EQ(n.name(h.model->selectedID()), c.expected);
@@ -211,16 +210,95 @@ TEST(EditorModelTabs, ANewCaptureIsSelectedUnlessTheSelectionHoldsUnexportedWork
 }
 
 TEST(EditorModelTabs, ANewCaptureThatIsNotATabChangesNothingElse) {
+    // Older than every tab of a full list: the recent-tabs rule leaves it out.
+    EditorHarness h;
+    Named n{h, {}};
+    setLimit(h, RecentTabLimit::three);
+    n.captures({"A", "B", "C"});
+    h.reload();
+    h.selectLoaded(n.ids["B"]);
+    const CaptureRecord added = h.addCapture(500);
+    runUntilDone(h.model->handleNewCapture(added, true));
+    EXPECT_EQ(n.tabs(), "A B C");
+    EXPECT_EQ(n.name(h.model->selectedID()), "B");
+}
+
+TEST(EditorModelTabs, ANewCaptureJoinsTheTabsByTheRecentTabsRuleWithoutReadingTheHistory) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> captures;
+        std::vector<std::string> closed;
+        std::vector<std::string> opened;
+        bool catchUp;
+        std::string tabsAfter;
+        std::string selectedAfter;
+    };
+    const Case cases[] = {
+        {"room left", {"A", "B"}, {}, {}, false, "N A B", "N"},
+        {"the oldest falls off a full list", {"A", "B", "C"}, {}, {}, false, "N A B", "N"},
+        // Cut to the limit, then the closed ones go: closing shortens the list
+        // instead of bringing back an older capture.
+        {"a closed tab stays closed", {"A", "B", "C"}, {"B"}, {}, false, "N A", "N"},
+        {"opened images stay last, outside the limit", {"A", "B"}, {}, {"T1"}, false, "N A B T1", "N"},
+        {"a catch-up capture leaves the selection", {"A", "B"}, {}, {}, true, "N A B", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        Named n{h, {}};
+        setLimit(h, RecentTabLimit::three);
+        n.captures(c.captures);
+        h.reload();
+        n.open(c.opened);
+        for (const auto& name : c.closed) h.model->closeTab(n.ids.at(name));
+        h.idle();
+        h.selectLoaded(n.ids.at("A"));
+        const std::size_t reads = h.history->limitsAsked.size();
+        // The pipeline recorded the capture; what else the history file holds
+        // now (a record added behind the model's back, or a failing read) does
+        // not reach the tabs: the model does not read it again.
+        const CaptureRecord added = h.addCapture(2000);
+        n.ids["N"] = added.id();
+        n.ids["X"] = h.addCapture(1500).id();
+        h.history->fails = true;
+        if (c.catchUp)
+            runUntilDone(h.model->addCaptureTab(added));
+        else
+            runUntilDone(h.model->handleNewCapture(added, true));
+        EXPECT_EQ(h.history->limitsAsked.size(), reads);
+        EXPECT_EQ(n.tabs(), c.tabsAfter);
+        EXPECT_EQ(n.name(h.model->selectedID()), c.selectedAfter);
+    }
+}
+
+TEST(EditorModelTabs, ACaptureBeforeTheFirstReadReadsTheHistory) {
+    EditorHarness h;
+    Named n{h, {}};
+    n.captures({"A", "B"});
+    const CaptureRecord added = h.addCapture(2000);
+    n.ids["N"] = added.id();
+    runUntilDone(h.model->handleNewCapture(added, false));
+    EXPECT_EQ(h.history->limitsAsked.size(), 1u);
+    EXPECT_EQ(n.tabs(), "N A B");
+    EXPECT_EQ(n.name(h.model->selectedID()), "N");
+}
+
+TEST(EditorModelTabs, ACaptureArrivingWhileTheHistoryIsReadIsKept) {
+    // The read may have begun before the pipeline recorded the capture.
     EditorHarness h;
     Named n{h, {}};
     n.captures({"A", "B"});
     h.reload();
-    h.selectLoaded(n.ids["B"]);
-    h.history->fails = true;
-    const CaptureRecord added = h.addCapture(2000);
-    runUntilDone(h.model->handleNewCapture(added, true));
-    EXPECT_EQ(n.tabs(), "none");
-    EXPECT_EQ(h.model->selectedID(), std::nullopt);
+    h.history->hold();
+    auto reload = h.model->reloadTabs();
+    // Not in the history file the held read answers from.
+    const CaptureRecord added = watcherRecord(2000, h.dir.file("n.png"));
+    h.images.add(added.original().path(), 640, 480);
+    n.ids["N"] = added.id();
+    runUntilDone(h.model->handleNewCapture(added, false));
+    h.history->release();
+    runUntilDone(std::move(reload));
+    EXPECT_EQ(n.tabs(), "N A B");
 }
 
 TEST(EditorModelTabs, SelectingRequestsAFitOnlyWhenItChangesSomething) {

@@ -146,6 +146,44 @@ TEST(CapturePipeline, RoutesEachCaptureAsTheSettingsSay) {
     }
 }
 
+TEST(CapturePipeline, ACaptureCarriesItsOriginalFileFoundOnce) {
+    // The application copies, previews and notifies with the path the event
+    // carries: the pipeline looks for the original once, as the reference says.
+    struct Case {
+        const char* name;
+        bool atItsPath;
+        bool bookmarkLeadsElsewhere;
+        bool found;
+        std::size_t bookmarkResolutions;
+    };
+    const std::vector<Case> cases = {
+        {"at its path", true, false, true, 0},
+        {"renamed, found through its bookmark", false, true, true, 1},
+        {"gone", false, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.settings.set({H::keepInPlace, std::nullopt});
+        const std::string elsewhere = b.dir.write("elsewhere.png", "PNG bytes");
+        const std::string path = b.source + "/shot.png";
+        if (c.atItsPath) b.bookmarks->existingPaths.insert(path);
+        if (c.bookmarkLeadsElsewhere) {
+            b.bookmarks->resolutions[test::FakeBookmarkProvider::bookmarkFor(path)] = {elsewhere, true};
+            b.bookmarks->existingPaths.insert(elsewhere);
+        }
+        auto events = b.start();
+        ASSERT_TRUE(b.intake->send(IntakeEvent::accepted(b.shot("shot.png")))) << c.name;
+
+        const auto event = next(events);
+        ASSERT_TRUE(event && event->asCaptured()) << c.name;
+        const auto& originalFile = event->asCaptured()->originalFile;
+        const std::optional<std::string> expected =
+            c.found ? std::optional(c.atItsPath ? path : elsewhere) : std::nullopt;
+        EXPECT_EQ(originalFile, expected) << c.name;
+        EXPECT_EQ(b.bookmarks->resolveCalls().size(), c.bookmarkResolutions) << c.name;
+    }
+}
+
 TEST(CapturePipeline, AMovedOriginalTouchedSinceAcceptanceStaysAndIsReported) {
     Bench b;
     test::LogCapture log;

@@ -6,7 +6,9 @@
 // kept for the Screenshots page, and the observed copies are read back from
 // what is stored, so the views never show a value that was not kept.
 
-#include "Capture/CaptureController.h"
+#include "Capture/ScreenshotSetup.h"
+
+#include "Capture/CaptureWatching.h"
 
 #include "Platform/FileDialogs.h"
 #include "Platform/FileManager.h"
@@ -19,13 +21,20 @@
 
 namespace tavrelo::app {
 
-void CaptureController::setSystemLocation(ScreenshotLocation location) {
+ScreenshotSetup::ScreenshotSetup(PreferencesModel& preferences, const ScreenshotLocationResolver& resolver,
+                                 ScreenshotSystemSettings& systemSettings, const CaptureServices& services,
+                                 CaptureWatching& watching, CaptureTasks& tasks)
+    : preferences_(preferences), resolver_(resolver), systemSettings_(systemSettings), services_(services),
+      watching_(watching), tasks_(tasks), folderAdvisor_(services_.folders), systemLocation_(resolver_.resolve()),
+      showsFloatingThumbnail_(systemSettings_.showsFloatingThumbnail()) {}
+
+void ScreenshotSetup::setSystemLocation(ScreenshotLocation location) {
     if (location == systemLocation_) return;
     systemLocation_ = std::move(location);
     Q_EMIT systemLocationChanged();
 }
 
-void CaptureController::refreshSystemState() {
+void ScreenshotSetup::refreshSystemState() {
     setSystemLocation(resolver_.resolve());
     const bool shows = systemSettings_.showsFloatingThumbnail();
     if (shows == showsFloatingThumbnail_) return;
@@ -33,13 +42,13 @@ void CaptureController::refreshSystemState() {
     Q_EMIT showsFloatingThumbnailChanged();
 }
 
-void CaptureController::setLastSettingsWriteError(std::optional<std::string> error) {
+void ScreenshotSetup::setLastSettingsWriteError(std::optional<std::string> error) {
     if (error == lastSettingsWriteError_) return;
     lastSettingsWriteError_ = std::move(error);
     Q_EMIT lastSettingsWriteErrorChanged();
 }
 
-void CaptureController::settingsWritten(const Expected<void, DefaultsWriteError>& result, const char* what) {
+void ScreenshotSetup::settingsWritten(const Expected<void, DefaultsWriteError>& result, const char* what) {
     if (result) {
         setLastSettingsWriteError(std::nullopt);
     } else {
@@ -50,7 +59,7 @@ void CaptureController::settingsWritten(const Expected<void, DefaultsWriteError>
     refreshSystemState();
 }
 
-CaptureController::Remembered CaptureController::rememberSystemSettings() {
+ScreenshotSetup::Remembered ScreenshotSetup::rememberSystemSettings() {
     bool storedNow = false;
     if (!preferences_.preferences().systemScreenshotBackup) {
         const ScreenshotSettingsBackup backup = systemSettings_.backup();
@@ -73,7 +82,7 @@ CaptureController::Remembered CaptureController::rememberSystemSettings() {
     return storedNow ? Remembered::storedNow : Remembered::storedBefore;
 }
 
-void CaptureController::forgetBackupAfterFailedWrite(Remembered remembered, bool written) {
+void ScreenshotSetup::forgetBackupAfterFailedWrite(Remembered remembered, bool written) {
     // A backup taken for a change that never happened would claim a change,
     // and one read from an unreadable store would erase the user's values at
     // a restore. One stored by an earlier operation stays.
@@ -81,7 +90,7 @@ void CaptureController::forgetBackupAfterFailedWrite(Remembered remembered, bool
     preferences_.update([](AppPreferences& p) { p.systemScreenshotBackup.reset(); });
 }
 
-bool CaptureController::systemSavesToWatchedFolder() const {
+bool ScreenshotSetup::systemSavesToWatchedFolder() const {
     if (!systemLocation_.target.createsFile()) return false;
     const auto& source = preferences_.preferences().sourceFolder;
     if (!source) return false;
@@ -89,16 +98,16 @@ bool CaptureController::systemSavesToWatchedFolder() const {
            paths::resolvingSymlinks(paths::standardizedPath(source->url()));
 }
 
-std::string CaptureController::dedicatedFolder() const {
+std::string ScreenshotSetup::dedicatedFolder() const {
     return folderAdvisor_.suggestedFolder(Wording::text("Screenshots").toStdString());
 }
 
-std::string CaptureController::recommendedFolder() const {
+std::string ScreenshotSetup::recommendedFolder() const {
     if (folderAdvisor_.isGeneric(systemLocation_.folder)) return dedicatedFolder();
     return paths::standardizedPath(systemLocation_.folder);
 }
 
-void CaptureController::setShowsFloatingThumbnail(bool shows) {
+void ScreenshotSetup::setShowsFloatingThumbnail(bool shows) {
     const Remembered remembered = rememberSystemSettings();
     if (remembered == Remembered::cannotChange) return;
     const auto written = systemSettings_.setShowsFloatingThumbnail(shows);
@@ -108,14 +117,14 @@ void CaptureController::setShowsFloatingThumbnail(bool shows) {
     if (written) qCInfo(Log::app(), "Floating thumbnail set to %d by the user", shows ? 1 : 0);
 }
 
-Expected<void, std::error_code> CaptureController::adoptFolder(const std::string& folder,
+Expected<void, std::error_code> ScreenshotSetup::adoptFolder(const std::string& folder,
                                                                bool configureScreenshotSettings, bool instantEditor) {
     if (configureScreenshotSettings) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) return unexpected(error);
     }
-    setupConfirmed_ = true;
+    watching_.confirmSetup();
     storeFolderPreference(&AppPreferences::sourceFolder, folder);
     if (configureScreenshotSettings) {
         const std::vector<SystemSettingChange> rows = systemSettings_.plannedChanges(folder, instantEditor);
@@ -135,7 +144,7 @@ Expected<void, std::error_code> CaptureController::adoptFolder(const std::string
     return {};
 }
 
-void CaptureController::restoreSystemSettings() {
+void ScreenshotSetup::restoreSystemSettings() {
     const std::optional<ScreenshotSettingsBackup> backup = preferences_.preferences().systemScreenshotBackup;
     if (!backup) return;
     const auto restored = systemSettings_.restore(*backup);
@@ -148,7 +157,7 @@ void CaptureController::restoreSystemSettings() {
     settingsWritten(restored, "restore the screenshot settings");
 }
 
-void CaptureController::saveSystemScreenshotsToWatchedFolder() {
+void ScreenshotSetup::saveSystemScreenshotsToWatchedFolder() {
     const auto source = preferences_.preferences().sourceFolder;
     if (!source) return;
     const Remembered remembered = rememberSystemSettings();
@@ -160,32 +169,32 @@ void CaptureController::saveSystemScreenshotsToWatchedFolder() {
     if (saved) qCInfo(Log::app(), "Screenshot location set to the watched folder by the user");
 }
 
-void CaptureController::useSystemFolder() {
+void ScreenshotSetup::useSystemFolder() {
     refreshSystemState();
     storeFolderPreference(&AppPreferences::sourceFolder, systemLocation_.folder);
 }
 
-void CaptureController::storeFolderPreference(std::optional<StoredFileReference> AppPreferences::*field,
+void ScreenshotSetup::storeFolderPreference(std::optional<StoredFileReference> AppPreferences::*field,
                                               const std::string& folder) {
     const StoredFileReference reference = FileReferences::make(folder, *services_.bookmarks);
     preferences_.update([&](AppPreferences& p) { p.*field = reference; });
 }
 
-QCoro::Task<void> CaptureController::chooseSourceFolder() {
+QCoro::Task<void> ScreenshotSetup::chooseSourceFolder() {
     const auto& stored = preferences_.preferences().sourceFolder;
     return chooseFolder(QPointer(this), &AppPreferences::sourceFolder,
                         Wording::text("Choose the folder where macOS saves your screenshots."),
                         stored ? stored->url() : systemLocation_.folder);
 }
 
-QCoro::Task<void> CaptureController::chooseDestinationFolder() {
+QCoro::Task<void> ScreenshotSetup::chooseDestinationFolder() {
     const auto& stored = preferences_.preferences().destinationFolder;
     return chooseFolder(QPointer(this), &AppPreferences::destinationFolder,
                         Wording::text("Choose the folder where Tavrelo copies or moves new screenshots."),
                         stored ? std::optional(stored->url()) : std::nullopt);
 }
 
-QCoro::Task<void> CaptureController::chooseFolder(QPointer<CaptureController> self,
+QCoro::Task<void> ScreenshotSetup::chooseFolder(QPointer<ScreenshotSetup> self,
                                                   std::optional<StoredFileReference> AppPreferences::*field,
                                                   QString message, std::optional<std::string> start) {
     if (!self) co_return;
@@ -195,7 +204,7 @@ QCoro::Task<void> CaptureController::chooseFolder(QPointer<CaptureController> se
     self->storeFolderPreference(field, *chosen);
 }
 
-void CaptureController::openFilesAndFoldersPrivacySettings() {
+void ScreenshotSetup::openFilesAndFoldersPrivacySettings() {
     const auto& source = preferences_.preferences().sourceFolder;
     services_.fileManager.reveal(QString::fromStdString(source ? source->url() : systemLocation_.folder));
 }

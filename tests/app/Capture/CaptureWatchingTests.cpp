@@ -21,7 +21,7 @@ struct StatusCase {
     WatcherStatus::Kind expected;
 };
 
-TEST(CaptureControllerWatching, StatusFollowsThePreferences) {
+TEST(CaptureWatching, StatusFollowsThePreferences) {
     const StatusCase cases[] = {
         {"not onboarded", false, false, true, false, true, WatcherStatus::Kind::off},
         {"watching off", true, false, false, false, true, WatcherStatus::Kind::off},
@@ -46,19 +46,19 @@ TEST(CaptureControllerWatching, StatusFollowsThePreferences) {
         controller.start();
         if (c.testWaiting) controller.beginTestCapture();
         if (c.expected == WatcherStatus::Kind::watching) {
-            EXPECT_EQ(controller.status(), WatcherStatus::starting(h.folder)) << c.name;
+            EXPECT_EQ(controller.watching().status(), WatcherStatus::starting(h.folder)) << c.name;
             EXPECT_TRUE(h.statusIs(WatcherStatus::watching(h.folder))) << c.name;
             ASSERT_EQ(h.intake->starts().size(), 1u) << c.name;
             EXPECT_EQ(h.intake->starts()[0].folder, h.folder) << c.name;
         } else {
-            EXPECT_EQ(controller.status().kind, c.expected) << c.name;
+            EXPECT_EQ(controller.watching().status().kind, c.expected) << c.name;
             test::runUntilDone(controller.shutdown());
             EXPECT_TRUE(h.intake->starts().empty()) << c.name;
         }
     }
 }
 
-TEST(CaptureControllerWatching, AChangeThatKeepsTheFolderRestartsNothing) {
+TEST(CaptureWatching, AChangeThatKeepsTheFolderRestartsNothing) {
     test::ControllerHarness h;
     auto& controller = h.makeStarted();
     ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.folder)));
@@ -72,7 +72,7 @@ TEST(CaptureControllerWatching, AChangeThatKeepsTheFolderRestartsNothing) {
     EXPECT_EQ(signals, 0);
 }
 
-TEST(CaptureControllerWatching, ANewFolderWatchedThroughThePreferenceObservation) {
+TEST(CaptureWatching, ANewFolderWatchedThroughThePreferenceObservation) {
     test::ControllerHarness h;
     h.makeStarted();
     ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.folder)));
@@ -83,18 +83,18 @@ TEST(CaptureControllerWatching, ANewFolderWatchedThroughThePreferenceObservation
     EXPECT_EQ(h.intake->stops(), 1);
 }
 
-TEST(CaptureControllerWatching, TwoFolderRequestsInOneTurnStartOnlyTheLast) {
+TEST(CaptureWatching, TwoFolderRequestsInOneTurnStartOnlyTheLast) {
     test::ControllerHarness h;
     auto& controller = h.makeStarted();
     h.preferences.update([&](AppPreferences& p) { p.sourceFolder = StoredFileReference(h.other); });
-    controller.applyPreferences();
-    EXPECT_EQ(controller.status(), WatcherStatus::starting(h.other));
+    controller.watching().applyPreferences();
+    EXPECT_EQ(controller.watching().status(), WatcherStatus::starting(h.other));
     ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.other)));
     ASSERT_EQ(h.intake->starts().size(), 1u);
     EXPECT_EQ(h.intake->starts()[0].folder, h.other);
 }
 
-TEST(CaptureControllerWatching, AStartRefusedAfterALaterRequestChangesNothing) {
+TEST(CaptureWatching, AStartRefusedAfterALaterRequestChangesNothing) {
     test::ControllerHarness h;
     h.intake->gate();
     auto& controller = h.makeStarted();
@@ -105,7 +105,7 @@ TEST(CaptureControllerWatching, AStartRefusedAfterALaterRequestChangesNothing) {
     h.intake->open();
     // The second start reaches the intake only after the first and the stop between them returned.
     ASSERT_TRUE(runUntil([&] { return h.intake->starts().size() == 2; }));
-    EXPECT_EQ(controller.status(), WatcherStatus::starting(h.other));
+    EXPECT_EQ(controller.watching().status(), WatcherStatus::starting(h.other));
     EXPECT_EQ(h.sleepClock.sleeping(), 0u); // no retry
     EXPECT_EQ(h.intake->stops(), 1);
     h.intake->refuse(std::nullopt);

@@ -53,7 +53,7 @@ TEST(WatchCheckpoint, DateOnlyForTheExactStoredPathAndARealDate) {
     EXPECT_EQ(checkpoint.date(folder), std::nullopt);
 }
 
-TEST(CaptureControllerCheckpoint, SavedAtQuitOnlyWhileWatching) {
+TEST(CaptureWatchingCheckpoint, SavedAtQuitOnlyWhileWatching) {
     struct Case {
         const char* name;
         std::optional<DirectoryScanError> refusal;
@@ -80,19 +80,19 @@ TEST(CaptureControllerCheckpoint, SavedAtQuitOnlyWhileWatching) {
             p.watchingEnabled = c.watchingOn;
             if (!c.sourceFolder) p.sourceFolder.reset();
         });
-        ASSERT_TRUE(runUntil([&] { return controller.status().kind == c.status; })) << c.name;
+        ASSERT_TRUE(runUntil([&] { return controller.watching().status().kind == c.status; })) << c.name;
         if (c.gated) {
             ASSERT_TRUE(runUntil([&] { return h.intake->starts().size() == 1; })) << c.name;
         }
         const int before = h.defaults.writeCount();
         h.nowSeconds = 5000;
-        controller.saveCheckpoint();
+        controller.watching().saveCheckpoint();
         EXPECT_EQ(h.defaults.writeCount() - before, c.status == WatcherStatus::Kind::watching ? 1 : 0) << c.name;
         if (c.gated) h.intake->open();
     }
 }
 
-TEST(CaptureControllerCheckpoint, HeartbeatWritesWhileTheFolderStaysActiveAndAtOnceAfterASuspend) {
+TEST(CaptureWatchingCheckpoint, HeartbeatWritesWhileTheFolderStaysActiveAndAtOnceAfterASuspend) {
     test::ControllerHarness h;
     auto& controller = h.makeStarted();
     ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.folder)));
@@ -129,7 +129,7 @@ TEST(CaptureControllerCheckpoint, HeartbeatWritesWhileTheFolderStaysActiveAndAtO
     (void)controller;
 }
 
-TEST(CaptureControllerCheckpoint, StartReadsTheCheckpointOfThatFolderOnly) {
+TEST(CaptureWatchingCheckpoint, StartReadsTheCheckpointOfThatFolderOnly) {
     test::ControllerHarness h;
     ASSERT_TRUE(WatchCheckpoint(h.defaults).save(h.folder, Date(77)));
     h.makeStarted();

@@ -1,31 +1,31 @@
 // The watch checkpoint and its heartbeat.
 
-#include "Capture/CaptureController.h"
+#include "Capture/CaptureWatching.h"
 
 #include "Logging/Log.h"
 
 namespace tavrelo::app {
 
-void CaptureController::saveCheckpoint(const std::string& folder) {
+void CaptureWatching::saveCheckpoint(const std::string& folder) {
     if (auto saved = checkpoint_.save(folder, services_.now()); !saved)
         qCCritical(Log::capture(), "Could not store the watch checkpoint: %s", saved.error().message().c_str());
 }
 
-std::optional<Date> CaptureController::checkpoint(const std::string& folder) const { return checkpoint_.date(folder); }
+std::optional<Date> CaptureWatching::checkpoint(const std::string& folder) const { return checkpoint_.date(folder); }
 
-void CaptureController::saveCheckpoint() {
+void CaptureWatching::saveCheckpoint() {
     if (activeFolder_ && status_.is(WatcherStatus::Kind::watching)) saveCheckpoint(*activeFolder_);
 }
 
-void CaptureController::startHeartbeat(const std::string& folder) {
+void CaptureWatching::startHeartbeat(const std::string& folder) {
     const std::stop_token stop = heartbeat_.renew();
     saveCheckpoint(folder);
-    track(repeatEvery(QPointer(this), &Timing::heartbeat, stop, [folder](CaptureController& self) {
+    tasks_.repeatEvery(services_.timing.heartbeat, stop, [self = QPointer(this), folder] {
         // The folder, not the status: a permission problem reported while watching keeps it active.
-        if (self.activeFolder_ != folder) return false;
-        self.saveCheckpoint(folder);
+        if (!self || self->activeFolder_ != folder) return false;
+        self->saveCheckpoint(folder);
         return true;
-    }));
+    });
 }
 
 } // namespace tavrelo::app

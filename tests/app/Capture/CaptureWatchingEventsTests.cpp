@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 namespace tavrelo {
@@ -30,13 +31,14 @@ struct Watching : test::ControllerHarness {
             throw std::runtime_error("no first capture");
         preferences.update([&](AppPreferences& p) { p.originalHandling = OriginalHandling::keepInPlace; });
         captures.clear();
-        copies.clear();
+        capturedFiles.clear();
+        clipboard.copiedFiles.clear();
         controller.beginTestCapture();
         nowSeconds = 2000;
     }
 };
 
-TEST(CaptureControllerEvents, CatchUpAndLiveCapturesTable) {
+TEST(CaptureWatchingEvents, CatchUpAndLiveCapturesTable) {
     struct Case {
         const char* name;
         bool catchUp;
@@ -51,27 +53,28 @@ TEST(CaptureControllerEvents, CatchUpAndLiveCapturesTable) {
     };
     for (const Case& c : cases) {
         Watching h(c.copyToClipboard);
-        ASSERT_EQ(h.controller.lastWarning(), RoutingWarning::noDestinationConfigured) << c.name;
+        ASSERT_EQ(h.controller.watching().lastWarning(), RoutingWarning::noDestinationConfigured) << c.name;
         const std::optional<Date> checkpointBefore = h.storedCheckpoint(h.folder);
-        h.copyAnswer = c.copyAnswer;
+        h.clipboard.acceptFiles = c.copyAnswer;
         test::LogCapture log;
         ASSERT_TRUE(h.sendShot("shot.png", c.catchUp)) << c.name;
         ASSERT_TRUE(runUntil([&] { return h.captures.size() == 1; })) << c.name;
         EXPECT_EQ(h.captures[0].second, c.catchUp) << c.name;
         EXPECT_EQ(h.captures[0].first.original().path(), h.folder + "/shot.png") << c.name;
+        EXPECT_EQ(h.capturedFiles[0], std::optional(h.folder + "/shot.png")) << c.name;
         const bool copyLogged = log.contains("capture", "Could not copy capture to clipboard");
         if (c.catchUp) {
             EXPECT_EQ(h.storedCheckpoint(h.folder), checkpointBefore) << c.name;
-            EXPECT_EQ(h.controller.lastWarning(), RoutingWarning::noDestinationConfigured) << c.name;
-            EXPECT_TRUE(h.copies.empty()) << c.name;
+            EXPECT_EQ(h.controller.watching().lastWarning(), RoutingWarning::noDestinationConfigured) << c.name;
+            EXPECT_TRUE(h.clipboard.copiedFiles.empty()) << c.name;
             EXPECT_EQ(h.controller.testCapture(), TestCaptureState::waiting()) << c.name;
             EXPECT_FALSE(copyLogged) << c.name;
         } else {
             EXPECT_EQ(h.storedCheckpoint(h.folder), Date(2000)) << c.name;
-            EXPECT_EQ(h.controller.lastWarning(), std::nullopt) << c.name; // none clears
-            EXPECT_EQ(h.copies.size(), c.copyToClipboard ? 1u : 0u) << c.name;
+            EXPECT_EQ(h.controller.watching().lastWarning(), std::nullopt) << c.name; // none clears
+            EXPECT_EQ(h.clipboard.copiedFiles.size(), c.copyToClipboard ? 1u : 0u) << c.name;
             if (c.copyToClipboard) {
-                EXPECT_EQ(h.copies[0].toStdString(), h.folder + "/shot.png") << c.name;
+                EXPECT_EQ(h.clipboard.copiedFiles[0].toStdString(), h.folder + "/shot.png") << c.name;
             }
             EXPECT_EQ(copyLogged, c.copyToClipboard && !c.copyAnswer) << c.name;
             EXPECT_EQ(h.controller.testCapture(), TestCaptureState::succeeded("shot.png")) << c.name;
@@ -79,21 +82,63 @@ TEST(CaptureControllerEvents, CatchUpAndLiveCapturesTable) {
     }
 }
 
-TEST(CaptureControllerEvents, ARejectedFileChangesNothing) {
+/// The real provider, counting every look-up of one file (by its path or its bookmark).
+class CountingBookmarks final : public BookmarkProvider {
+public:
+    CountingBookmarks(std::shared_ptr<const BookmarkProvider> real, std::string path)
+        : real_(std::move(real)), path_(std::move(path)) {}
+    mutable std::atomic<int> lookups = 0;
+
+    std::optional<std::string> makeBookmark(const std::string& path, bool withSecurityScope) const override {
+        return real_->makeBookmark(path, withSecurityScope);
+    }
+    std::optional<ResolvedBookmark> resolveBookmark(std::string_view data, bool withoutUI,
+                                                    bool withSecurityScope) const override {
+        auto resolved = real_->resolveBookmark(data, withoutUI, withSecurityScope);
+        if (resolved && resolved->path == path_) ++lookups;
+        return resolved;
+    }
+    bool exists(const std::string& path) const override {
+        if (path == path_) ++lookups;
+        return real_->exists(path);
+    }
+
+private:
+    std::shared_ptr<const BookmarkProvider> real_;
+    std::string path_;
+};
+
+TEST(CaptureWatchingEvents, ALiveCapturesFileIsLookedUpOnceForTheClipboardAndTheCallback) {
+    test::ControllerHarness h;
+    const std::string shot = h.folder + "/shot.png";
+    const auto counting = std::make_shared<CountingBookmarks>(h.bookmarks, shot);
+    h.bookmarks = counting;
+    h.makeStarted();
+    h.preferences.update([](AppPreferences& p) { p.copyOriginalToClipboard = true; });
+    ASSERT_TRUE(h.statusIs(WatcherStatus::watching(h.folder)));
+    ASSERT_TRUE(h.sendShot("shot.png"));
+    ASSERT_TRUE(runUntil([&] { return h.captures.size() == 1; }));
+    EXPECT_EQ(h.clipboard.copiedFiles, std::vector<QString>{QString::fromStdString(shot)});
+    EXPECT_EQ(h.capturedFiles, std::vector<std::optional<std::string>>{shot});
+    // Found by the pipeline; the clipboard and the callback take its answer.
+    EXPECT_EQ(counting->lookups.load(), 1);
+}
+
+TEST(CaptureWatchingEvents, ARejectedFileChangesNothing) {
     Watching h(false);
     ASSERT_TRUE(h.intake->send(IntakeEvent::rejected(h.folder + "/x.png", IntakeRejection::notAnImage)));
     ASSERT_TRUE(h.sendShot("after.png", true)); // a marker behind it
     ASSERT_TRUE(runUntil([&] { return h.captures.size() == 1; }));
-    EXPECT_EQ(h.controller.status(), WatcherStatus::watching(h.folder));
-    EXPECT_EQ(h.controller.lastWarning(), RoutingWarning::noDestinationConfigured);
+    EXPECT_EQ(h.controller.watching().status(), WatcherStatus::watching(h.folder));
+    EXPECT_EQ(h.controller.watching().lastWarning(), RoutingWarning::noDestinationConfigured);
     EXPECT_EQ(h.intake->stops(), 0);
 }
 
-TEST(CaptureControllerEvents, AVanishedFolderStopsAndRetries) {
+TEST(CaptureWatchingEvents, AVanishedFolderStopsAndRetries) {
     Watching h(false);
     ASSERT_TRUE(h.intake->send(IntakeEvent::folderUnavailable()));
     ASSERT_TRUE(h.statusIs(WatcherStatus::folderUnavailable(h.folder)));
-    EXPECT_EQ(h.controller.activeFolder(), std::nullopt);
+    EXPECT_EQ(h.controller.watching().activeFolder(), std::nullopt);
     EXPECT_EQ(h.storedCheckpoint(h.folder), Date(2000)); // written as watching stopped
     ASSERT_TRUE(runUntil([&] { return h.intake->stops() == 1; }));
     // The retry sleeps (the test capture's timeout sleeps too).
@@ -103,7 +148,7 @@ TEST(CaptureControllerEvents, AVanishedFolderStopsAndRetries) {
     EXPECT_EQ(h.intake->starts().size(), 2u);
 }
 
-TEST(CaptureControllerEvents, PermissionDeniedWhileWatchingKeepsThePipelineRunning) {
+TEST(CaptureWatchingEvents, PermissionDeniedWhileWatchingKeepsThePipelineRunning) {
     Watching h(false);
     ASSERT_TRUE(h.intake->send(IntakeEvent::permissionDenied()));
     ASSERT_TRUE(h.statusIs(WatcherStatus::permissionDenied(h.folder)));
@@ -114,7 +159,7 @@ TEST(CaptureControllerEvents, PermissionDeniedWhileWatchingKeepsThePipelineRunni
     EXPECT_EQ(h.sleepClock.sleeping(), 1u); // the heartbeat (the capture ended the test); no retry
 }
 
-TEST(CaptureControllerRetry, RetryWakeAndMountTable) {
+TEST(CaptureWatchingRetry, RetryWakeAndMountTable) {
     // Refused with folderMissing: unavailable, retried every 5 s until a directory is there.
     {
         test::ControllerHarness h;
@@ -124,13 +169,13 @@ TEST(CaptureControllerRetry, RetryWakeAndMountTable) {
         h.watchingPreferences(h.folder);
         controller.start();
         ASSERT_TRUE(h.statusIs(WatcherStatus::folderUnavailable(h.folder)));
-        EXPECT_EQ(controller.activeFolder(), h.folder);
+        EXPECT_EQ(controller.watching().activeFolder(), h.folder);
         h.intake->refuse(std::nullopt);
         h.dir.write("shots", "a file, not a folder");
         ASSERT_TRUE(runUntil([&] { return h.sleepClock.sleeping() == 1; }));
         h.advance(5s);
         ASSERT_TRUE(runUntil([&] { return h.sleepClock.sleeping() == 1; })); // sleeps again
-        EXPECT_EQ(controller.status(), WatcherStatus::folderUnavailable(h.folder));
+        EXPECT_EQ(controller.watching().status(), WatcherStatus::folderUnavailable(h.folder));
         EXPECT_EQ(h.intake->starts().size(), 1u);
         std::filesystem::remove(h.folder);
         std::filesystem::create_directories(h.folder);
