@@ -19,6 +19,9 @@ public:
     std::vector<QString> copiedFiles;
     /// What copyImageFile answers; true copies the file's real forms.
     bool acceptFiles = true;
+    /// False: an accepted file is taken as copied without being read, for
+    /// runs that time the capture path rather than the clipboard's decode.
+    bool decodeFiles = true;
 
     void setText(const QString& text) override {
         texts.push_back(text);
@@ -30,6 +33,7 @@ public:
     bool copyImageFile(const QString& path) override {
         copiedFiles.push_back(path);
         if (!acceptFiles) return false;
+        if (!decodeFiles) return true;
         QMimeData* data = imageFileData(path);
         if (!data) return false;
         setMimeData(data);

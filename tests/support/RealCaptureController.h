@@ -44,7 +44,10 @@ struct RealCaptureController {
                                                       .bookmarks = core.bookmarks(),
                                                       .makeIntake = makeIntake ? std::move(makeIntake) : realIntake(),
                                                       .fileRouting = CoreServices::fileRouting(),
-                                                      .now = [] { return Date::now(); }}) {}
+                                                      .now = [] { return Date::now(); }}) {
+        // Copies are counted, not decoded: what this times is the capture path.
+        clipboard.decodeFiles = false;
+    }
 
     /// Onboarded and watching `folder`, with `more` of the preferences changed in the same update.
     void watch(const std::string& folder, const std::function<void(AppPreferences&)>& more = {}) {
