@@ -76,15 +76,28 @@ drag_in() {
     fail "the list never accepted $1"
     return 1
 }
+# convert_dropped FOLDER CHECK: drags FOLDER in and presses Return, again
+# each second, until CHECK holds (Return does nothing during a run). Between
+# two X clients the dropped links can come back empty though the drop was
+# answered as taken, so a drag that brought nothing to convert is made again;
+# one that did adds nothing the second time (the list holds each file once).
+convert_dropped() {
+    local attempt
+    for attempt in 1 2 3; do
+        drag_in "$1" || return 1
+        for _ in 1 2 3 4 5; do
+            xdotool windowfocus --sync "$(converter_window)" key Return
+            wait_for 1 "$2" && return 0
+        done
+        echo "nothing converted after the drag of $1 (attempt $attempt)"
+    done
+    return 1
+}
 outputs() { (cd "$in" && find . -name '*.webp' ! -path ./sub/small.webp | sort | tr '\n' ' '); }
 has_output() { [ -n "$(outputs)" ]; }
 
-# 3. in/ dragged in; Return, again each second until the first output appears.
-drag_in "$in"
-for _ in $(seq 1 20); do
-    xdotool windowfocus --sync "$(converter_window)" key Return
-    wait_for 1 has_output && break
-done
+# 3. in/ dragged in; Return until the first output appears.
+convert_dropped "$in" has_output
 
 # 4. The three outputs within 30 s.
 all_done() { [ "$(outputs)" = "./photo.webp ./sub/small-1.webp ./wide.webp " ]; }
@@ -105,15 +118,10 @@ click_tray_item "$bus" "Convert Images…"
 wait_for 5 converter_visible && pass "5: the tray item shows it again" || fail "5: not shown by the tray item"
 [ "$(xdotool search --name "^Convert Images\$" | wc -l)" = 1 ] && pass "5: one window" || fail "5: more than one window"
 
-# 6. many/ dragged in, Return, then at once "Quit Tavrelo".
-drag_in "$work/many"
-# Return until the run has written its first file: the quit then meets a run.
+# 6. many/ dragged in, Return until the run has written its first file (the
+# quit then meets a run), then at once "Quit Tavrelo".
 many_output() { find "$work/many" -name '*.webp' | grep -q .; }
-for _ in $(seq 1 20); do
-    xdotool windowfocus --sync "$(converter_window)" key Return
-    wait_for 1 many_output && break
-done
-many_output || fail "6: the run of many/ did not start"
+convert_dropped "$work/many" many_output || fail "6: the run of many/ did not start"
 quit_through_tray "$bus"
 [ "$rc" = 0 ] && pass "6: Quit during a run exits 0 within 5 s" || fail "6: exit after Quit: '${rc:-still running}'"
 find "$work/many" -name '*.tavrelo-*' | grep -q . && fail "6: a temporary file was left in many/"
