@@ -67,6 +67,9 @@ public:
     /// True on the actor's thread, where its state may be touched.
     bool isCurrent() const { return QThread::currentThread() == &thread_; }
 
+    /// How many calls are queued and not started yet (thread-safe).
+    std::size_t callsWaiting() const { return inbox_->waiting(); }
+
 protected:
     /// `name` names the thread (shown by debuggers and in crash reports).
     explicit Actor(const char* name);

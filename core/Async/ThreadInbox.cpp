@@ -75,6 +75,11 @@ void ThreadInbox::post(std::function<void()> fn) {
     QCoreApplication::postEvent(slot_->object, new QEvent(runEvent));
 }
 
+std::size_t ThreadInbox::waiting() const {
+    std::lock_guard lock(handoffMutex());
+    return slot_->object ? slot_->object->pending.size() : 0;
+}
+
 void ThreadInbox::close(AnchorSlot& slot, bool deleteNow) {
     Anchor* object = nullptr;
     {

@@ -14,6 +14,7 @@
 // coroutine waiting to be resumed there is never resumed.
 
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,10 @@ public:
     void resume(std::coroutine_handle<> coroutine) {
         post([coroutine] { coroutine.resume(); });
     }
+
+    /// Thread-safe. How many posted functions have not started yet: what a
+    /// test waits on to know work is queued behind a running one.
+    std::size_t waiting() const;
 
 private:
     class Anchor;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 namespace tavrelo::test {
 namespace {
@@ -220,19 +219,26 @@ TEST(EditorModelDrafts, AQuitWriteIsNeverOvertakenByAnOlderSaveStillQueued) {
     h.selectLoaded(a.id());
     h.addRectangle();
 
-    // The store is busy; the delayed save of the first state queues behind it.
-    std::atomic<bool> quitting{false};
-    auto busy = h.drafts->call([&quitting] {
-        while (!quitting.load()) QThread::yieldCurrentThread();
-        std::this_thread::sleep_for(50ms);
+    // The store is busy until the quit's write has queued behind the delayed
+    // save of the first state. (The bound only keeps a fault from hanging the suite.)
+    DraftStore& store = *h.drafts;
+    std::atomic<bool> started{false};
+    std::atomic<std::size_t> queuedWhenFreed{0};
+    auto busy = store.call([&store, &started, &queuedWhenFreed] {
+        started = true;
+        const auto bound = std::chrono::steady_clock::now() + 20s;
+        while (store.callsWaiting() < 2 && std::chrono::steady_clock::now() < bound) QThread::yieldCurrentThread();
+        queuedWhenFreed = store.callsWaiting();
     });
+    while (!started) QThread::yieldCurrentThread();
     h.clock.advance(400ms);
     settle();
+    EXPECT_EQ(store.callsWaiting(), 1u) << "the delayed save waits behind the busy store";
     h.addRectangle();
-    quitting.store(true);
     h.model->flushAllDraftsImmediately();
     runUntilDone(std::move(busy));
     h.idle();
+    EXPECT_EQ(queuedWhenFreed.load(), 2u) << "the quit's write was queued behind the older save";
     EXPECT_EQ(h.storedAnnotations(a.id()), 2u);
 }
 

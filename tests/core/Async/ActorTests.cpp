@@ -11,7 +11,6 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavrelo {
@@ -202,22 +201,22 @@ TEST(Actor, LosingTheLastReferenceOnItsOwnThreadDestroysTheActorOnTheMainThread)
     EXPECT_TRUE(weak.expired());
 }
 
-/// Holds the actor's thread until `go` is set, then a little longer, so that
-/// what the test posts after setting it is certainly queued behind.
-QCoro::Task<void> holdUntil(Probe& probe, const std::atomic<bool>& go) {
-    return probe.call([&go] {
-        while (!go.load()) QThread::yieldCurrentThread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+/// Holds the actor's thread until `count` calls are queued behind it. (The
+/// bound only keeps a fault from hanging the suite.)
+QCoro::Task<void> holdUntilQueued(Probe& probe, std::size_t count) {
+    return probe.call([&probe, count] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (probe.callsWaiting() < count && std::chrono::steady_clock::now() < bound)
+            QThread::yieldCurrentThread();
     });
 }
 
 TEST(Actor, AWaitingCallRunsOnTheActorBehindEveryCallPostedBeforeItAndGivesItsResultOrError) {
     auto probe = makeActor<Probe>();
-    std::atomic<bool> go{false};
     std::vector<std::string> order; // touched by the actor's bodies only, until the waiting call returns
-    auto held = holdUntil(*probe, go);
+    // Held until the earlier call and the waiting one are both queued.
+    auto held = holdUntilQueued(*probe, 2);
     auto earlier = probe->call([&order] { order.push_back("earlier"); });
-    go.store(true);
     const QThread* ranOn = probe->callWaiting([&order] {
         order.push_back("waiting");
         return QThread::currentThread();

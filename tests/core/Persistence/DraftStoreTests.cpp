@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 using namespace tavrelo;
 using test::run;
@@ -48,15 +47,13 @@ TEST(DraftStore, AWaitingSaveLandsAfterAnOlderSaveStillQueued) {
     TempDir dir;
     auto store = makeActor<DraftStore>(dir.file("Drafts"));
     const Uuid id = Uuid::random();
-    std::atomic<bool> go{false};
-    // The store's thread is busy until the test is about to quit, and then a
-    // little longer: the older save waits in the queue meanwhile.
-    auto busy = store->call([&go] {
-        while (!go.load()) QThread::yieldCurrentThread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The store's thread is busy until the older save and the waiting one are
+    // both queued. (The bound only keeps a fault from hanging the suite.)
+    auto busy = store->call([&store = *store] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (store.callsWaiting() < 2 && std::chrono::steady_clock::now() < bound) QThread::yieldCurrentThread();
     });
     auto older = store->save(draftWith(1), id);
-    go.store(true);
     ASSERT_TRUE(store->saveWaiting(draftWith(2), id));
     // Written before it returned, and on the store's own thread: the older
     // save ran first, so nothing is left to replace it.
