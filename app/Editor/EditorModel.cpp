@@ -216,14 +216,7 @@ QCoro::Task<void> EditorModel::handleNewCapture(CaptureRecord record, bool opene
     const std::optional<Uuid> before = selectedID_;
     const bool beforeHadChanges = before && hasUnexportedChanges(*before);
     const Uuid added = record.id();
-    // The pipeline has just recorded it: the tabs take it from here, not from
-    // the history file, once that file was read.
-    if (historyRead_) {
-        rememberRecent(std::move(record));
-        co_await rebuildTabs();
-    } else {
-        co_await reloadTabs();
-    }
+    co_await addCaptureTab(std::move(record));
     if (!self) co_return;
     if (!tab(added)) co_return;
     if (!before || !tab(*before)) {
@@ -235,6 +228,8 @@ QCoro::Task<void> EditorModel::handleNewCapture(CaptureRecord record, bool opene
 
 QCoro::Task<void> EditorModel::addCaptureTab(CaptureRecord record) {
     assertMainThread();
+    // The pipeline has just recorded it: the tabs take it from here, not from
+    // the history file, once that file was read.
     if (!historyRead_) {
         co_await reloadTabs();
         co_return;

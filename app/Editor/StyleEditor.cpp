@@ -64,11 +64,7 @@ std::function<void(AnnotationStyle&)> StyleEditor::strokeColorChange(RGBAColor c
     };
 }
 
-void StyleEditor::setStrokeColor(RGBAColor color) {
-    assertMainThread();
-    applyPendingRestyle();
-    restyle(strokeColorChange(color), host_.selectedTab(), host_.selectedAnnotationID());
-}
+void StyleEditor::setStrokeColor(RGBAColor color) { setStyle(strokeColorChange(color)); }
 
 StyleEditor::PendingRestyle& StyleEditor::pendingOfKind(PendingRestyle::Kind kind) {
     // Changes of another kind are a burst of their own: the waiting one lands first.
