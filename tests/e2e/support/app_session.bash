@@ -17,6 +17,9 @@ tavctl="$build/tools/tavctl"
 desktop="$build/tests/fake-desktop"
 
 source "$support/private_home.bash"
+# Services the private bus starts on demand (the accessibility bus among them)
+# get the private folders too, not the caller's home shared with other runs.
+dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 shots="$work/shots"
 
 failures=0
