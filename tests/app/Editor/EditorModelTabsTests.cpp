@@ -311,7 +311,10 @@ TEST(EditorModelTabs, SelectingRequestsAFitOnlyWhenItChangesSomething) {
         if (start == Start::loading) h.images.close();
         h.reload();
         ASSERT_EQ(h.model->selectedID(), a.id());
-        if (start != Start::loading) {
+        if (start == Start::loading) {
+            // The decode begins on a worker: counted once it waits at the closed gate.
+            ASSERT_TRUE(runUntil([&] { return h.images.decodesStarted() == 1; }));
+        } else {
             ASSERT_TRUE(runUntil([&] { return h.model->currentLoadState() != ImageLoadState::loading; }));
         }
         const int decodes = h.images.decodesStarted();
