@@ -21,6 +21,7 @@
 
 namespace tavctl {
 namespace {
+namespace capture_command {
 
 using namespace tavrelo;
 
@@ -98,5 +99,6 @@ const Register capture("capture",
                        "                                the history is DIR/history.json",
                        run);
 
+} // namespace capture_command
 } // namespace
 } // namespace tavctl

@@ -28,6 +28,7 @@ int dumpDomain(tavrelo::DefaultsDomain& domain) {
 } // namespace tavctl
 
 namespace {
+namespace defaults_command {
 
 const char* const usage = "usage: tavctl defaults dump [DOMAIN]";
 
@@ -48,4 +49,5 @@ const tavctl::Register registration(
     "                                     with its kind and value, keys sorted, as one JSON line",
     run);
 
+} // namespace defaults_command
 } // namespace

@@ -10,6 +10,7 @@
 #include <random>
 
 namespace {
+namespace history_command {
 
 using namespace tavrelo;
 
@@ -77,4 +78,5 @@ int run(const tavctl::Args& args) {
 const tavctl::Register registration("history",
                                     "  history -f FILE add-random N|count|list   the capture history in FILE", run);
 
+} // namespace history_command
 } // namespace

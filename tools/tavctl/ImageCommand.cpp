@@ -22,6 +22,7 @@
 
 namespace tavctl {
 namespace {
+namespace image_command {
 
 using namespace tavrelo;
 
@@ -205,5 +206,6 @@ const Register reg("convert",
                    "      convert images with the batch service; one JSON line per event, the summary last",
                    convert);
 
+} // namespace image_command
 } // namespace
 } // namespace tavctl

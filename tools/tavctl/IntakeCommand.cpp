@@ -17,6 +17,7 @@
 
 namespace tavctl {
 namespace {
+namespace intake_command {
 
 using namespace tavrelo;
 
@@ -87,5 +88,6 @@ const Register intake("intake",
                       "                                SECONDS since 2001-01-01 UTC",
                       run);
 
+} // namespace intake_command
 } // namespace
 } // namespace tavctl

@@ -16,6 +16,7 @@
 namespace tavctl {
 
 namespace {
+namespace json_command {
 
 /// Decodes the value as a record and encodes it again; the error text on failure.
 using RoundTrip = tavrelo::Expected<std::string, std::string> (*)(const tavrelo::Json&);
@@ -82,6 +83,7 @@ int runJson(const Args& args) {
 const Register json("json", "  json roundtrip <TypeName> <file>   decode the file as that record and print its encoding",
                     runJson);
 
+} // namespace json_command
 } // namespace
 
 } // namespace tavctl

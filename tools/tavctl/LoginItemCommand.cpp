@@ -7,6 +7,7 @@
 #include <cstdio>
 
 namespace {
+namespace login_item_command {
 
 const char* statusName(tavrelo::LoginItemStatus status) {
     switch (status) {
@@ -38,4 +39,5 @@ int run(const tavctl::Args& args) {
 const tavctl::Register
     registration("login-item", "  login-item status|enable|disable   the autostart entry under $XDG_CONFIG_HOME", run);
 
+} // namespace login_item_command
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 namespace {
+namespace prefs_command {
 
 using namespace tavrelo;
 
@@ -62,4 +63,5 @@ int run(const tavctl::Args& args) {
 const tavctl::Register registration("prefs",
                                     "  prefs dump | prefs set KEY=VALUE...   the preferences in $XDG_CONFIG_HOME", run);
 
+} // namespace prefs_command
 } // namespace

@@ -12,6 +12,7 @@
 
 namespace tavctl {
 namespace {
+namespace recognition_command {
 
 using namespace tavrelo;
 
@@ -98,5 +99,6 @@ const Register sensitive("sensitive",
                          "  sensitive IMG                 sensitive regions: kind, a tab, the box as x,y,w,h",
                          runSensitive);
 
+} // namespace recognition_command
 } // namespace
 } // namespace tavctl

@@ -15,6 +15,7 @@
 
 namespace tavctl {
 namespace {
+namespace render_command {
 
 using namespace tavrelo;
 
@@ -60,5 +61,6 @@ int runRender(const Args& args) {
 
 const Register render("render", "  " + std::string(kUsage) + "   flatten the document onto the image", runRender);
 
+} // namespace render_command
 } // namespace
 } // namespace tavctl

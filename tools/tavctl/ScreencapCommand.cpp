@@ -20,6 +20,7 @@
 #include <filesystem>
 
 namespace {
+namespace screencap_command {
 
 using namespace tavrelo;
 
@@ -154,4 +155,5 @@ const tavctl::Register registration(
     "                                     the settings of the desktop's screenshot tool (or Tavrelo's own store)",
     run);
 
+} // namespace screencap_command
 } // namespace

@@ -28,6 +28,7 @@
 #include <functional>
 
 namespace {
+namespace canvas_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -284,4 +285,5 @@ const tavui::Register liveTextCropped200("canvas.live-text-cropped.zoom200",
                                          canvasTarget(QStringLiteral("the same at 200 %"),
                                                       [] { return liveTextScene(Rect(120, 100, 1000, 560), 2.0); }));
 
+} // namespace canvas_targets
 } // namespace

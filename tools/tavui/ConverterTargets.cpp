@@ -19,6 +19,7 @@
 #include <functional>
 
 namespace {
+namespace converter_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -210,4 +211,5 @@ const tavui::Register error("converter.error",
                                          },
                                          {}, [](QWidget& widget) -> QWidget* { return viewOf(widget).errorAlert(); }));
 
+} // namespace converter_targets
 } // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 
 namespace {
+namespace editor_panel_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -170,4 +171,5 @@ const tavui::Register recognizedEmpty("editor.recognized-text.empty",
                                        },
                                        {}});
 
+} // namespace editor_panel_targets
 } // namespace

@@ -34,6 +34,7 @@
 #include <functional>
 
 namespace {
+namespace editor_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -350,4 +351,5 @@ const tavui::Register rail("editor.tool-rail",
                                 return page;
                             }});
 
+} // namespace editor_targets
 } // namespace

@@ -27,6 +27,7 @@
 #include <functional>
 
 namespace {
+namespace kit_target {
 
 using namespace tavrelo::app;
 
@@ -292,4 +293,5 @@ void hoverMarked(QWidget& page) {
 const tavui::Register kit("kit", {QStringLiteral("the widget kit in every state, colours, symbols, text styles"),
                                   buildKit, hoverMarked});
 
+} // namespace kit_target
 } // namespace

@@ -20,6 +20,7 @@
 #include <fstream>
 
 namespace {
+namespace onboarding_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -184,4 +185,5 @@ const tavui::Register blocks("onboarding.blocks",
                               },
                               {}});
 
+} // namespace onboarding_targets
 } // namespace

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 namespace {
+namespace preview_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -187,4 +188,5 @@ const tavui::Register stack("preview.stack",
                             {QStringLiteral("four previews stacked, newest lowest (--screen: real placement)"),
                              [](const tavui::ShotContext&) { return std::make_unique<StackShot>(); }, nullptr});
 
+} // namespace preview_targets
 } // namespace

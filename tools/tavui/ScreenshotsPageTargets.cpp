@@ -28,6 +28,7 @@
 #include <filesystem>
 
 namespace {
+namespace screenshots_page_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -308,4 +309,5 @@ const tavui::Register systemChanges(
         .describe = {},
     });
 
+} // namespace screenshots_page_targets
 } // namespace

@@ -28,6 +28,7 @@
 #include <functional>
 
 namespace {
+namespace settings_targets {
 
 using namespace tavrelo;
 using namespace tavrelo::app;
@@ -205,4 +206,5 @@ const tavui::Register windowGeneral("settings.window.general",
 const tavui::Register windowEditor("settings.window.editor",
                                    pageTarget(QStringLiteral("the window on its Editor tab"), [] { return window(1); }));
 
+} // namespace settings_targets
 } // namespace
