@@ -18,5 +18,10 @@ int main(int argc, char** argv) {
 #else
     QCoreApplication app(argc, argv);
 #endif
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // A run in which nothing failed but a test skipped (where the machine
+    // cannot provide its condition) exits with 77, which ctest reports as
+    // skipped: a skip is never counted as a pass, and never hides a failure.
+    if (failed == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) return 77;
+    return failed;
 }
