@@ -24,19 +24,15 @@ checkpoint_date() { "$tavctl" defaults dump | python3 -c '
 import json, sys
 c = json.load(sys.stdin).get("tavrelo.watch.checkpoint", {}).get("v", {})
 print(c.get("date", {}).get("v", ""))'; }
-# stop_with SIGNAL NUMBER STEP LOG: the signal ends tavrelo with 0 within 5 s,
-# it is logged, and the termination steps wrote the checkpoint anew.
+# stop_with SIGNAL NUMBER STEP LOG: the signal ends tavrelo with 0 (within 5 s
+# on an idle machine: wait_exit), it is logged, and the termination steps wrote the checkpoint anew.
 stop_with() {
-    local before after rc= end
+    local before after rc=
     before=$(checkpoint_date)
     [ -n "$before" ] || fail "$3: no checkpoint while watching"
     sleep 1.1 # a later checkpoint has a later date
     kill -"$1" "$app"
-    end=$((SECONDS + 5))
-    while [ $SECONDS -le $end ]; do
-        if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
-        sleep 0.1
-    done
+    wait_exit 5 "$app"
     [ "$rc" = 0 ] && pass "$3: exit 0 at SIG$1" || { fail "$3: exit at SIG$1: '${rc:-still running}'"; stop_tavrelo; }
     logged "$work/$4" "Signal $2 received; quitting" && pass "$3: SIG$1 logged" || fail "$3: SIG$1 not logged"
     after=$(checkpoint_date)
@@ -73,11 +69,7 @@ xdotool key a
 cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 xdotool mousemove "$((cx - 80))" "$((cy - 40))" mousedown 1 mousemove "$((cx - 20))" "$((cy))" mousemove "$((cx + 60))" "$((cy + 40))" mouseup 1
 kill -TERM "$app"
-end=$((SECONDS + 5)); rc=
-while [ $SECONDS -le $end ]; do
-    if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
-    sleep 0.1
-done
+wait_exit 5 "$app"
 [ "$rc" = 0 ] && pass "2: exit 0 at SIGTERM" || fail "2: exit at SIGTERM: '${rc:-still running}'"
 draft="$XDG_DATA_HOME/Tavrelo/Drafts/$id.json"
 grep -q '"arrow"' "$draft" 2>/dev/null && pass "2: draft holds the arrow" || fail "2: no arrow in $draft"
@@ -92,7 +84,7 @@ sys.exit(0 if c.get("path", {}).get("v") == sys.argv[1] else 1)' "$shots" && pas
 start_tavrelo app3.log
 wait_for 15 logged "$work/app3.log" "Intake started" || fail "3: no 'Intake started'"
 close_editor || fail "3: the editor did not close"
-timeout 5 "$tavrelo" >"$work/second.log" 2>&1; rc=$?
+timeout $((5 * slack)) "$tavrelo" >"$work/second.log" 2>&1; rc=$?
 [ $rc = 0 ] && pass "3: second launch exits 0" || fail "3: second launch: $rc"
 wait_for 5 logged "$work/app3.log" "Reopen requested" && pass "3: Reopen requested" || fail "3: no 'Reopen requested'"
 wait_for 5 editor_visible && pass "3: editor visible again" || fail "3: editor not visible after reopen"

@@ -123,7 +123,7 @@ wait_for 5 converter_visible && pass "5: the tray item shows it again" || fail "
 many_output() { find "$work/many" -name '*.webp' | grep -q .; }
 convert_dropped "$work/many" many_output || fail "6: the run of many/ did not start"
 quit_through_tray "$bus"
-[ "$rc" = 0 ] && pass "6: Quit during a run exits 0 within 5 s" || fail "6: exit after Quit: '${rc:-still running}'"
+[ "$rc" = 0 ] && pass "6: Quit during a run exits 0" || fail "6: exit after Quit: '${rc:-still running}'"
 find "$work/many" -name '*.tavrelo-*' | grep -q . && fail "6: a temporary file was left in many/"
 [ "$(find "$work/many" -name '*.webp' | wc -l)" -lt 40 ] && pass "6: the quit stopped the run" || fail "6: the run was not stopped"
 

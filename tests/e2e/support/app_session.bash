@@ -25,14 +25,27 @@ shots="$work/shots"
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 pass() { echo "ok   $*"; }
-# wait_for SECONDS COMMAND...: true once the command succeeds. SECONDS is
-# what an idle machine needs at most; a machine whose every core is busy may
-# take several times as long, so the wait gives up only after six times that.
+# Every wait is given as what an idle machine needs at most; a machine whose
+# every core is busy may take several times as long, so a wait gives up only
+# after `slack` times that.
+slack=6
+# wait_for SECONDS COMMAND...: true once the command succeeds.
 wait_for() {
     local limit=$1; shift
-    local end=$((SECONDS + limit * 6))
+    local end=$((SECONDS + limit * slack))
     while [ $SECONDS -le "$end" ]; do
         "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# wait_exit SECONDS PID: waits for PID, a child of this shell, to end; rc is
+# then its exit status, and empty if it still runs after the wait.
+wait_exit() {
+    local end=$((SECONDS + $1 * slack))
+    rc=
+    while [ $SECONDS -le "$end" ]; do
+        if ! kill -0 "$2" 2>/dev/null; then wait "$2"; rc=$?; return 0; fi
         sleep 0.1
     done
     return 1

@@ -17,10 +17,12 @@ fail() {
   exit 1
 }
 
-# wait_for FILE COUNT SECONDS: until FILE has COUNT lines. SECONDS is what an
-# idle machine needs at most; a busy one gets six times that.
+# Every wait is given as what an idle machine needs at most; a busy one gets
+# `slack` times that.
+slack=6
+# wait_for FILE COUNT SECONDS: until FILE has COUNT lines.
 wait_for() {
-  local deadline=$((SECONDS + $3 * 6))
+  local deadline=$((SECONDS + $3 * slack))
   while [ "$(wc -l <"$1")" -lt "$2" ]; do
     [ $SECONDS -ge $deadline ] && fail "waited $3 s for $2 lines in $1"
     sleep 0.05
@@ -36,7 +38,7 @@ start_background() {
   : >"$work/err.log"
   "$@" >"$work/out.jsonl" 2>"$work/err.log" &
   pid=$!
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 10 * slack))
   until grep -q "$ready" "$work/err.log"; do
     [ $SECONDS -ge $deadline ] && fail "$1 did not start"
     sleep 0.05

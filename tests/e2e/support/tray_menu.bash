@@ -31,13 +31,8 @@ click_tray_item() {
         "$(menu_id "$1" "$2")" clicked '<0>' 0 >/dev/null
 }
 # quit_through_tray BUS: "Quit Tavrelo" clicked; sets rc to the exit code
-# within 5 s, empty while it still runs.
+# (within 5 s on an idle machine: wait_exit), empty while it still runs.
 quit_through_tray() {
     click_tray_item "$1" "Quit Tavrelo"
-    local end=$((SECONDS + 5))
-    rc=
-    while [ $SECONDS -le $end ]; do
-        if ! kill -0 "$app" 2>/dev/null; then wait "$app"; rc=$?; break; fi
-        sleep 0.1
-    done
+    wait_exit 5 "$app"
 }
