@@ -175,6 +175,10 @@ TEST(RecognitionWarmUp, StartsOnceWhateverTheNumberOfCallers) {
 
 TEST(RecognitionWarmUp, ReleasingEndsTheLoadedRecognisersAndTheNextWarmUpLoadsThemAgain) {
     using tavrelo::detail::TesseractEngine;
+    // From a process where no warm-up counts as started: an earlier test may
+    // have warmed up, and its recognisers may have gone with their threads.
+    TextRecognizer::releaseEngines();
+    ASSERT_TRUE(test::runUntil([] { return TesseractEngine::loadedCount() == 0; }));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         TextRecognizer::warmUp();
